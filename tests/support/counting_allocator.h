@@ -1,0 +1,36 @@
+// An allocator that keeps account of its blocks and can be told to fail.
+#pragma once
+
+#include <cstddef>
+#include <unordered_set>
+
+#include "base/allocator.h"
+
+namespace mrc::test {
+
+// Uninitialised blocks are filled with a pattern. Freeing a block it does not hold aborts.
+class CountingAllocator {
+ public:
+  CountingAllocator();
+  CountingAllocator(const CountingAllocator&) = delete;
+  CountingAllocator& operator=(const CountingAllocator&) = delete;
+
+  const Allocator& allocator() const { return allocator_; }
+  size_t liveBlocks() const { return live_.size(); }
+
+  // Lets `successes` further requests through and refuses the next one, once.
+  void failAfter(int successes) { untilFailure_ = successes; }
+  // Whether that refusal is still to come. Cancels it.
+  bool cancelFailure() { return std::exchange(untilFailure_, -1) >= 0; }
+
+ private:
+  bool refuses() { return untilFailure_ >= 0 && untilFailure_-- == 0; }
+  void* adopt(void* block);
+  void forget(void* block);
+
+  Allocator allocator_;
+  std::unordered_set<void*> live_;
+  int untilFailure_ = -1;
+};
+
+}  // namespace mrc::test
