@@ -1,0 +1,33 @@
+// The guarded allocator, which frames each block and counts the bytes that are out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/allocator.h"
+
+namespace mrc {
+
+// Sizes count as rounded up to whole 32-bit words.
+struct GuardCounter {
+  uint64_t current = 0;
+  uint64_t peak = 0;
+  bool quiet = false;  // Otherwise a damaged block is reported on the standard error stream.
+};
+
+// `counter` is a GuardCounter. All refuse a size of 0, and one that the size word cannot hold.
+// GuardCalloc and GuardRealloc also refuse any flags.
+void* GuardAlloc(size_t size, uint32_t flags, void* counter);
+void* GuardCalloc(size_t count, size_t size, uint32_t flags, void* counter);
+void* GuardRealloc(void* block, size_t size, uint32_t flags, void* counter);
+// A damaged block stays allocated, and counted.
+void GuardFree(void* block, uint32_t flags, void* counter);
+
+size_t GuardBlockSize(const void* block, const GuardCounter* counter);
+inline uint64_t GuardBytesInUse(const GuardCounter& counter) { return counter.current; }
+
+inline Allocator guardedAllocator(GuardCounter* counter) {
+  return {GuardAlloc, GuardCalloc, GuardRealloc, GuardFree, counter};
+}
+
+}  // namespace mrc
