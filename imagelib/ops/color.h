@@ -26,8 +26,10 @@ struct ColorCube {
 IpwResult w_fillColorCube(IPWState* state, ColorCube cube, int32_t firstEntry, CMAP* map,
                           const uint8_t* correction);
 
-// The source has three framed 8-bit channels. Each channel's share is rounded down, so white
-// becomes 254.
+// What every conversion from colour asks of its source: three framed 8-bit channels.
+IpwResult wp_checkColorSource(IPWState* state, const PIXR* source);
+
+// Each channel's share is rounded down, so white becomes 254.
 IpwResult w_colorToGray(IPWState* state, const PIXR* source, PIXR** slot);
 // The raster becomes a one-channel one, over the buffer that was green.
 IpwResult w_colorToGrayInPlace(IPWState* state, PIXR* pixr);
@@ -47,6 +49,10 @@ IpwResult w_paletteToColor(IPWState* state, const PIXR* source, const RectRec* r
 // The output may be one of the inputs.
 void ip_colorToGrayLine(const uint8_t* red, const uint8_t* green, const uint8_t* blue,
                         uint8_t* gray, int32_t width);
+void ip_colorToLuminanceLine(const uint8_t* red, const uint8_t* green, const uint8_t* blue,
+                             uint8_t* gray, int32_t width);
+void ip_colorToGrayFastLine(const uint8_t* red, const uint8_t* green, const uint8_t* blue,
+                            uint8_t* gray, int32_t width);
 
 // A colour for every index that a pixel can hold.
 using IndexColors = std::array<CmapEntry, 256>;
