@@ -61,6 +61,8 @@ enum class [[nodiscard]] IpwResult : int32_t{
     kNoStrelManager = 4001,
     kStrelIdOutOfRange = 4003,
     kStrelNotLoaded = 4004,
+
+    kNothingFound = 5000,  // Informs; not a failure.
 };
 
 }  // namespace mrc

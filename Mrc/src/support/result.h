@@ -1,0 +1,38 @@
+// The classes of QK_RESULT codes, and the translations from the codes of the layers below.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "Mrc/include/mrc/reader.h"
+#include "base/result.h"
+#include "imagelib/core/ipw_result.h"
+
+namespace mrc {
+
+// Warnings count as successes. Some values are neither success nor error.
+constexpr bool IsSuccessCode(QK_RESULT code) {
+  return code >= QK_RESULT::kOk && code <= QK_RESULT{9999};
+}
+constexpr bool isWarningCode(QK_RESULT code) {
+  return IsSuccessCode(code) && code >= QK_RESULT{500};
+}
+constexpr bool isErrorCode(QK_RESULT code) {
+  return code >= QK_RESULT{-9999} && code <= QK_RESULT{-667};
+}
+
+QK_RESULT IpwToResult(IpwResult code);
+// What the host is told of an answer from the QD API.
+QK_RESULT MapQdResult(QK_RESULT code);
+
+// Null for a code that has no name.
+const char* resultName(QK_RESULT code);
+
+// Zero-terminated, and cut to 11 characters.
+using NumberText = std::array<char, 12>;
+
+NumberText FormatUnsigned(uint32_t value);
+// Right-aligned in `width` columns.
+NumberText FormatUnsignedWidth(uint32_t value, uint32_t width);
+
+}  // namespace mrc
