@@ -110,6 +110,21 @@ QK_RESULT MapQdResult(QK_RESULT code) {
   return kept ? code : kInternalError;
 }
 
+QK_RESULT MapContainerResult(IoResult code) {
+  switch (code) {
+    case IoResult::kOk:
+      return kOk;
+    case IoResult::kOutOfMemory:
+      return kOutOfMemory;
+    case IoResult::kUnsupported:
+      return kNoSupport;
+    case IoResult::kCorrupt:
+      return kBadFileFormat;
+    default:
+      return kInternalError;
+  }
+}
+
 const char* resultName(QK_RESULT code) {
   for (const NamedCode& named : kNames) {
     if (QK_RESULT{named.code} == code) return named.name;

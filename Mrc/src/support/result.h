@@ -7,6 +7,7 @@
 #include "Mrc/include/mrc/reader.h"
 #include "base/result.h"
 #include "imagelib/core/ipw_result.h"
+#include "iolayer/src/io_types.h"
 
 namespace mrc {
 
@@ -24,6 +25,8 @@ constexpr bool isErrorCode(QK_RESULT code) {
 QK_RESULT IpwToResult(IpwResult code);
 // What the host is told of an answer from the QD API.
 QK_RESULT MapQdResult(QK_RESULT code);
+// For the codes met while an image is read.
+QK_RESULT MapContainerResult(IoResult code);
 
 // Null for a code that has no name.
 const char* resultName(QK_RESULT code);
