@@ -1,6 +1,7 @@
 // The pixel buffer of one channel: its geometry, its allocation and the bits outside its image.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "imagelib/core/pixr.h"
@@ -11,6 +12,9 @@ struct PixrGeometry {
   int32_t bytesPerLine = 0;
   int32_t bufferSize = 0;
 };
+
+// Whether rasters can be made with this depth and frame.
+bool isCreatableLayout(int32_t depth, int32_t frame);
 
 // Lines are padded to this many bytes: 8 under the state's MMX switch, else 4.
 int32_t ip_getWordSize(const IPWState& state);
@@ -34,6 +38,9 @@ IpwResult i_computePixrDataOffset(const IPWState& state, const uint8_t* buffer,
 IpwResult w_computePixrDataOffset(IPWState* state, const uint8_t* buffer, int32_t bytesPerLine,
                                   int32_t depth, int32_t frame, int64_t* offset);
 
+// Points a channel, whose stride, depth and frame are set, at its buffer.
+void placeInBlock(const IPWState& state, PIXR& channel, uint8_t* block);
+
 enum class AllocMode : int32_t { kAlloc = 0, kCalloc = 1, kRealloc = 2 };
 
 // kRealloc needs a filled slot, the other modes an empty one.
@@ -47,6 +54,8 @@ IpwResult i_clearBitsBeyondWidth(const PlaneView& plane);
 // ANDs `keep` into those of `count` words, `stride` bytes apart, that have a bit of `test` set.
 void ip_maskColumnWords(uint32_t* first, ptrdiff_t stride, int32_t count, uint32_t keep,
                         uint32_t test);
+// The frame as four boxes: top, left, bottom and right.
+std::array<Box, 4> frameBands(const PlaneView& plane);
 // Zeroes the frame's pixels and nothing else.
 void i_clearPixrFrame(const PlaneView& plane);
 

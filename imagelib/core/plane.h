@@ -48,6 +48,9 @@ struct PlaneView {
   uint8_t* row(ptrdiff_t y) const { return origin + y * stride; }
   uint32_t* words(ptrdiff_t y) const { return reinterpret_cast<uint32_t*>(row(y)); }
 
+  bool hasRows(int32_t first, int32_t count) const {
+    return first >= 0 && count >= 0 && count <= height - first;
+  }
   // `count` rows from row `first` on.
   PlaneView band(int32_t first, int32_t count) const {
     return {row(first), stride, width, count, depth, frame};

@@ -40,4 +40,9 @@ IpwResult i_rasterop(const PlaneView& destination, Box area, RopCode code, const
                      Point from);
 IpwResult i_rasterop(const PlaneView& destination, Box area, RopCode code);
 
+// The two commonest cases, for callers that have done their own clipping: the area lies within the
+// planes or their frames, or is empty. The value is masked to the depth.
+void fillBox(const PlaneView& plane, Box area, uint32_t value);
+void copyBox(const PlaneView& destination, Box area, const PlaneView& source, Point from);
+
 }  // namespace mrc

@@ -48,6 +48,8 @@ IpwResult w_clipRectToPixr(IPWState* state, const PIXR* pixr, const RectRec* rec
 IpwResult w_rectBoundingBox(IPWState* state, const RectRec* a, const RectRec* b, RectRec* out);
 IpwResult w_rectIntersection(IPWState* state, const RectRec* a, const RectRec* b, RectRec* out);
 IpwResult w_isRectInsidePixr(IPWState* state, const PIXR* pixr, const RectRec* rect, bool* inside);
+// The rectangle itself when it lies inside the raster, else as w_clipRectToPixr leaves it.
+IpwResult areaWithinPixr(IPWState* state, const PIXR* pixr, const RectRec& rect, Box* area);
 // Scales a rectangle of an image of size `from` to the raster, adds a margin and clips it.
 IpwResult w_mapRectToPixr(IPWState* state, const RectRec* source, Size from, RectRec* out,
                           const PIXR* pixr, int32_t margin);
