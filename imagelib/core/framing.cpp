@@ -2,6 +2,7 @@
 #include "imagelib/core/framing.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "imagelib/core/drawing.h"
 #include "imagelib/core/pixr_buffer.h"
@@ -43,7 +44,9 @@ void i_copyIntoFramedBuffer(const uint32_t* bare, ptrdiff_t stride, const PlaneV
                          lineBytes(framed.width, framed.depth), margin * kWordBytes,
                          lastWordMask(framed.width, framed.depth));
   }
-  i_clearPixrFrame(framed);
+  // Whole lines, so that nothing of the bare image is left in their padding.
+  std::memset(framed.words(-kFrame) - margin, 0, kFrame * framed.stride);
+  std::memset(framed.words(framed.height) - margin, 0, kFrame * framed.stride);
 }
 
 IpwResult i_frameBufferInPlace(const IPWState& state, uint32_t* buffer, Size size, int32_t depth,
