@@ -17,6 +17,8 @@ void SwapBytesInWords(MutableBytes bytes);
 void SwapRowWordBytes(uint8_t* row, size_t count);
 void InvertRowBytes(uint8_t* row, size_t count);
 void SwapAndInvertRowBytes(uint8_t* row, size_t count);
+// Runs whichever of the three applies, if any.
+void postProcessRow(uint8_t* row, size_t count, bool swapWords, bool invert);
 
 struct RowImport {
   bool invert = false;

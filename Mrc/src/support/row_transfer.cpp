@@ -1,0 +1,96 @@
+// Rows from a caller's bytes into a raster, and the byte-order steps of both directions.
+#include "Mrc/src/support/row_transfer.h"
+
+#include <algorithm>
+#include <array>
+
+#include "Mrc/src/support/api_context.h"
+#include "imagelib/core/pcconv.h"
+
+namespace mrc {
+namespace {
+
+constexpr int32_t kColorPixelBytes = kColorChannels;
+
+void dropBeyondWidth(const PlaneView& plane, int32_t y) {
+  plane.words(y)[plane.wordsPerRow() - 1] &= lastWordMask(plane.width, plane.depth);
+}
+
+void importPlaneRow(Bytes row, const PlaneView& plane, int32_t y, RowImport how) {
+  const int32_t words = std::min(saturate<int32_t>(row.size() / kWordBytes), plane.wordsPerRow());
+  const size_t bytes = static_cast<size_t>(words) * kWordBytes;
+  if (how.swapWords) {  // Undoes the converter's own swap, so neither is made.
+    std::copy_n(row.data(), bytes, plane.row(y));
+    if (how.invert) InvertRowBytes(plane.row(y), bytes);
+  } else {
+    ip_selectSwapLineFunc(how.invert)(row.data(), plane.row(y), words);
+  }
+  dropBeyondWidth(plane, y);
+}
+
+void importColorRow(Bytes row, std::span<const PlaneView> planes, int32_t y, RowImport how) {
+  ip_pixels24ToPlanes(row.data(), {planes[0].row(y), planes[1].row(y), planes[2].row(y)},
+                      planes[0].width);
+  for (const PlaneView& plane : planes) {
+    postProcessRow(plane.row(y), roundUp(plane.width, kWordBytes), how.swapWords, how.invert);
+    dropBeyondWidth(plane, y);
+  }
+}
+
+}  // namespace
+
+void SwapBytesInWords(MutableBytes bytes) {
+  const size_t whole = bytes.size() / kWordBytes * kWordBytes;
+  SwapRowWordBytes(bytes.data(), whole);
+  std::reverse(bytes.data() + whole, bytes.data() + bytes.size());
+}
+
+void SwapRowWordBytes(uint8_t* row, size_t count) {
+  const auto words = static_cast<int32_t>((count + kWordBytes - 1) / kWordBytes);
+  ip_selectSwapLineFunc(false)(row, row, words);
+}
+
+void InvertRowBytes(uint8_t* row, size_t count) {
+  for (uint8_t& byte : MutableBytes(row, count)) byte = ~byte;
+}
+
+void SwapAndInvertRowBytes(uint8_t* row, size_t count) {
+  SwapRowWordBytes(row, count);
+  InvertRowBytes(row, count);
+}
+
+void postProcessRow(uint8_t* row, size_t count, bool swapWords, bool invert) {
+  if (swapWords) return (invert ? SwapAndInvertRowBytes : SwapRowWordBytes)(row, count);
+  if (invert) InvertRowBytes(row, count);
+}
+
+void importRow(Bytes row, std::span<const PlaneView> planes, int32_t y, RowImport how) {
+  if (planes.size() == 1) return importPlaneRow(row, planes[0], y, how);
+  importColorRow(row, planes, y, how);
+}
+
+QK_RESULT ApiContext::PutImageRows(const SourceRows& rows, int32_t firstRow, PIXR* raster,
+                                   uint32_t flags) {
+  if (!rows.data || !raster || rows.count <= 0 || firstRow < 0) return QK_RESULT::kBadParam;
+  const PixrShape shape = shapeOf(*raster);
+  const bool color = shape.channels == kColorChannels;
+  if (rows.count > shape.height - firstRow) return QK_RESULT::kBadParam;
+  if (color && rows.stride / kColorPixelBytes < static_cast<size_t>(shape.width)) {
+    return QK_RESULT::kBadParam;
+  }
+
+  std::array<PlaneView, kColorChannels> views;
+  const std::span planes(views.data(), color ? kColorChannels : 1);
+  for (int32_t c = 0; c < std::ssize(planes); ++c) planes[c] = viewOf(*raster, c);
+  if (!(flags & kPutBgr)) std::swap(planes.front(), planes.back());
+
+  const RowImport how = {.invert = (flags & kPutInverted) && !color,
+                         .swapWords = !(flags & kPutByteStream)};
+  for (int32_t i = 0; i < rows.count; ++i) {
+    const int32_t y = flags & kPutBottomUp ? shape.height - 1 - firstRow - i : firstRow + i;
+    importRow({rows.data + i * rows.stride, rows.stride}, planes, y, how);
+  }
+  return QK_RESULT::kOk;
+}
+
+}  // namespace mrc
