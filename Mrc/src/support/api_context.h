@@ -98,7 +98,8 @@ class ApiContext : public HandleObject {
 
   // Copies rows of the raster's depth and channels into it from `firstRow` on, which counts from
   // the bottom under kPutBottomUp. What lies beyond its width is dropped, so the frame stays clear.
-  static QK_RESULT PutImageRows(const SourceRows& rows, int32_t firstRow, PIXR* raster, uint32_t flags);
+  static QK_RESULT PutImageRows(const SourceRows& rows, int32_t firstRow, PIXR* raster,
+                                uint32_t flags);
 
  protected:
   ApiContext();
