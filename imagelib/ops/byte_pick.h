@@ -1,33 +1,49 @@
 // BytePick, a prepared shuffle that fetches scattered bits of a row into the lanes of one register.
 #pragma once
 
+#include <tmmintrin.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
+#include "base/bytes.h"
+
 namespace mrc {
 
-inline constexpr int32_t kPickLanes = 16;
+class BytePick {
+ public:
+  static constexpr int32_t kLanes = 16;
 
-// Lane i is row[offset + shuffle[i]] & mask[i]. A lane that was never set is 0.
-struct BytePick {
-  std::array<uint8_t, kPickLanes> shuffle = {};
-  std::array<uint8_t, kPickLanes> mask = {};
-  int32_t offset = 0;
-
-  // Aims the pick at the bytes from `first` on, or as near as a row of `rowBytes` (at least
-  // kPickLanes) allows.
-  static BytePick from(int64_t first, int64_t rowBytes) {
-    return {.offset = static_cast<int32_t>(first < rowBytes - kPickLanes ? first
-                                                                         : rowBytes - kPickLanes)};
+  BytePick() = default;
+  // Reaches kLanes bytes from `first` on, or the last ones of a row that ends before that. The row
+  // is at least kLanes bytes long. Every lane starts out as 0.
+  BytePick(int64_t first, int64_t rowBytes)
+      : offset_(static_cast<int32_t>(std::min(first, rowBytes - kLanes))) {
+    shuffle_.fill(kNoByte);
   }
 
-  // False when the byte is out of reach.
+  // Has a lane take the `bits` of one byte of the row. False when that is out of reach.
   bool set(int32_t lane, int64_t byte, uint32_t bits) {
-    if (byte < offset || byte >= offset + kPickLanes) return false;
-    shuffle[lane] = static_cast<uint8_t>(byte - offset);
-    mask[lane] = static_cast<uint8_t>(bits);
+    if (byte < offset_ || byte >= offset_ + kLanes) return false;
+    shuffle_[lane] = static_cast<uint8_t>(byte - offset_);
+    mask_[lane] = static_cast<uint8_t>(bits);
     return true;
   }
+
+  [[gnu::target("ssse3")]] __m128i wholeBytes(const uint8_t* row) const {
+    return _mm_shuffle_epi8(load<__m128i>(row + offset_), load<__m128i>(shuffle_.data()));
+  }
+  [[gnu::target("ssse3")]] __m128i bits(const uint8_t* row) const {
+    return _mm_and_si128(wholeBytes(row), load<__m128i>(mask_.data()));
+  }
+
+ private:
+  static constexpr uint8_t kNoByte = 0x80;
+
+  std::array<uint8_t, kLanes> shuffle_ = {};
+  std::array<uint8_t, kLanes> mask_ = {};
+  int32_t offset_ = 0;
 };
 
 }  // namespace mrc

@@ -69,7 +69,7 @@ class ColumnMap {
 
   int32_t depth_ = 0;
   Buffer<int32_t> columns_;
-  // For each whole block of kPickLanes pixels, picksPerBlock_ picks that together fetch them.
+  // For each whole block of BytePick::kLanes pixels, picksPerBlock_ picks that together fetch them.
   // Empty when shuffling does not pay, or the processor cannot do it.
   Buffer<BytePick> picks_;
   int32_t picksPerBlock_ = 0;

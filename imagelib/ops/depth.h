@@ -51,7 +51,7 @@ void i_mapPixelsThroughLut4bpp(const PlaneView& source, const PlaneView& destina
 IpwResult i_mapPixelsThroughLut8bpp(const IPWState& state, const PlaneView& source,
                                     const PlaneView& destination, const uint8_t* table);
 
-// Single lines, written the same way. The width is at least 1.
+// Single lines, written the same way.
 void ip_8To4bppLine(const uint32_t* source, uint32_t* line, int32_t width);
 void ip_4To8bppLine(const uint32_t* source, uint32_t* line, int32_t width);
 // Maps every byte of `words` words. Both may be the same line.

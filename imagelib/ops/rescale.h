@@ -84,9 +84,9 @@ bool i_isPowerOfTwoMultiple(int32_t value, int32_t base);
 
 // One overlap of a source pixel with a destination pixel.
 struct AreaMapEntry {
-  uint32_t weight;             // Its 16.16 share of the destination pixel.
-  int32_t sourceAdvance;       // In bytes.
-  int32_t destinationAdvance;  // 0 while the destination pixel goes on.
+  uint32_t weight = 0;             // Its 16.16 share of the destination pixel.
+  int32_t sourceAdvance = 0;       // In bytes.
+  int32_t destinationAdvance = 0;  // 0 while the destination pixel goes on.
 };
 
 // A box filter. The source's bytes are in pixel order, as w_flip would leave them. A pixel that the
@@ -94,9 +94,8 @@ struct AreaMapEntry {
 IpwResult i_areaMap8bpp(const IPWState& state, Scaling scaling, const PlaneView& source,
                         const PlaneView& destination);
 // For `count` source pixels, but no more than `limit` destination pixels.
-IpwResult i_makeAreaMapTable(const IPWState& state, int32_t sourceStep, int32_t destinationStep,
-                             ScaleRatio ratio, int32_t count, int32_t limit,
-                             Buffer<AreaMapEntry>* table);
+IpwResult i_makeAreaMapTable(int32_t sourceStep, int32_t destinationStep, ScaleRatio ratio,
+                             int32_t count, int32_t limit, Vector<AreaMapEntry>* table);
 void ip_areaMapLine(const uint8_t* source, uint8_t* destination,
                     std::span<const AreaMapEntry> table);
 

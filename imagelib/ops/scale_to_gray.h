@@ -17,8 +17,13 @@ struct ArbScaleToGrayTab {
   uint32_t weight = 0;  // What one white pixel adds to a level, with 24 fraction bits.
 };
 
-// Where the windows of a range of output columns lie in a source row.
-struct ArbScaleToGrayColTab;
+// Where in a source row the windows of a range of output columns lie. That plan follows this head.
+struct ArbScaleToGrayColTab {
+  int32_t sourceWidth = 0;
+  int32_t windowWidth = 0;
+  int32_t count = 0;
+  bool shuffles = false;  // Whether the windows can be fetched eight at a time.
+};
 
 // The output is no wider than the source. The window is the reduction rounded up, but at most
 // `windowLimit`, itself at most 32 x 32. The depth is 4 or 8; the output has 4 bits with either.
