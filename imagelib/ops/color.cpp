@@ -1,6 +1,7 @@
 // The wrappers for colour maps, colour to gray, and palette indices to colour.
 #include "imagelib/ops/color.h"
 
+#include <cmath>
 #include <utility>
 
 #include "imagelib/core/destination.h"
@@ -17,7 +18,7 @@ using GrayKernel = decltype(ip_colorToGrayLine);
 uint8_t cubeLevel(int32_t index, int32_t levels, const uint8_t* correction) {
   // The step is a float, whose rounding decides the levels that fall halfway.
   const float step = levels > 1 ? 255.0f / static_cast<float>(levels - 1) : 0;
-  const auto value = static_cast<uint8_t>(0.5 + index * double{step});
+  const auto value = static_cast<uint8_t>(std::lround(index * double{step}));
   return correction ? correction[value] : value;
 }
 
@@ -115,13 +116,13 @@ IpwResult w_colorToGrayFast(IPWState* state, const PIXR* source, PIXR** slot) {
 
 IpwResult w_colorToGrayInPlace(IPWState* state, PIXR* pixr) {
   MRC_TRY(wp_checkColorSource(state, pixr));
-  std::array<PIXR*, kMaxChannels> channels = pixr->channels;
+  const std::array<PIXR*, kMaxChannels> channels = pixr->channels;
   PIXR* green = channels[1];
   IPW_STEP(state, convertToGray(*state, *pixr, ip_colorToGrayLine, false, viewOf(*green)));
   IPW_STEP(state, w_createPixrReference(state, green, &pixr));
-  // No steps from here on: the former channels have no other owner.
+  // No step may be refused from here on: the former channels have no other owner.
+  for (int32_t i = 0; i < kColorChannels; ++i) OwnedPixr(state, channels[i]).reset();
   pixr->colorModel = ColorModel::kOneChannel;
-  IPW_TRY(state, w_destroyPixrArray(state, std::span(channels).first(kColorChannels)));
   return kOk;
 }
 

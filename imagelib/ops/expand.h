@@ -17,4 +17,10 @@ IpwResult i_expandBy4(const IPWState& state, const PlaneView& source, const Plan
 IpwResult i_expandBy8(const IPWState& state, const PlaneView& source, const PlaneView& out);
 IpwResult i_expandBy16(const IPWState& state, const PlaneView& source, const PlaneView& out);
 
+// The same, with a table that an i_makeExpansionTable function made for the source's depth.
+void ip_expandLinesBy2(const PlaneView& source, const uint16_t* table, const PlaneView& out);
+void ip_expandLinesBy4(const PlaneView& source, const uint32_t* table, const PlaneView& out);
+void ip_expandLinesBy8(const PlaneView& source, const uint32_t* table, const PlaneView& out);
+void ip_expandLinesBy16(const PlaneView& source, const uint32_t* table, const PlaneView& out);
+
 }  // namespace mrc

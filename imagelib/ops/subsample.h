@@ -16,9 +16,12 @@ inline constexpr int32_t kTwoThirds = 1;
 IpwResult w_subsample(IPWState* state, const PIXR* source, int32_t factor, PIXR** slot);
 
 // One channel: as much of the result as the destination holds.
-IpwResult i_subsample1bpp(const PlaneView& source, int32_t factor, const PlaneView& out);
-IpwResult i_subsample4bpp(const PlaneView& source, int32_t factor, const PlaneView& out);
-IpwResult i_subsample8bpp(const PlaneView& source, int32_t factor, const PlaneView& out);
+IpwResult i_subsample1bpp(const IPWState& state, const PlaneView& source, int32_t factor,
+                          const PlaneView& out);
+IpwResult i_subsample4bpp(const IPWState& state, const PlaneView& source, int32_t factor,
+                          const PlaneView& out);
+IpwResult i_subsample8bpp(const IPWState& state, const PlaneView& source, int32_t factor,
+                          const PlaneView& out);
 
 // `width` output pixels from the top or bottom line of a row of blocks, and its middle line.
 void ip_reduceTwoThirds4bppLine(const uint8_t* outer, const uint8_t* middle, uint8_t* out,
