@@ -5,21 +5,15 @@
 #include <cstdint>
 
 #include "base/buffer.h"
+#include "imagelib/codecs/prefix_code.h"
 #include "imagelib/core/ipw_result.h"
 
 namespace mrc {
 
-struct PrefixCode {
-  static constexpr int kMaxLength = 31;
-
-  uint32_t bits = 0;  // Right-aligned.
-  int32_t length = 0;
-
-  friend constexpr bool operator==(PrefixCode, PrefixCode) = default;
-};
+inline constexpr int kLongestPageCode = 31;
 
 // One number for each code length.
-using PerCodeLength = std::array<uint32_t, PrefixCode::kMaxLength + 1>;
+using PerCodeLength = std::array<uint32_t, kLongestPageCode + 1>;
 
 struct LookupTable {
   static constexpr int kRootBits = 8;
