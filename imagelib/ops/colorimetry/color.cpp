@@ -38,9 +38,9 @@ IpwResult destroy(IPWState* state, Record** slot) {
   return kOk;
 }
 
-class ColorPlanes {
+class ColorPixels {
  public:
-  explicit ColorPlanes(const PIXR& pixr)
+  explicit ColorPixels(const PIXR& pixr)
       : planes_{viewOf(pixr, 0), viewOf(pixr, 1), viewOf(pixr, 2)} {}
 
   ColorSamples at(ptrdiff_t x, ptrdiff_t y) const {
@@ -71,8 +71,8 @@ IpwResult convertImage(IPWState* state, const PIXR& source, const PIXR* mask, Co
   IPW_STEP(state, out.prepareCleared(shape));
 
   IPW_TRY(state, yieldStep(*state));
-  const ColorPlanes from(source);
-  const ColorPlanes to(*out);
+  const ColorPixels from(source);
+  const ColorPixels to(*out);
   for (int32_t y = 0; y < shape.height; ++y) {
     const uint8_t* selected = mask ? viewOf(*mask).row(y) : nullptr;
     for (int32_t x = 0; x < shape.width; ++x) {
@@ -95,7 +95,7 @@ IpwResult convertWhole(IPWState* state, const PIXR* source, ColorModel model, PI
 }
 
 IpwResult markChroma(const ChromaSet& set, const PIXR& source, const PlaneView& out) {
-  const ColorPlanes planes(source);
+  const ColorPixels planes(source);
   const Size size = shapeOf(source).size();
   for (int32_t y = 0; y < size.height; ++y) {
     packLine<1>(out.row(y), size.width,
