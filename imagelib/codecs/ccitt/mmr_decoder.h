@@ -31,8 +31,6 @@ struct RowCursor {
 
 // Set up once, it serves any number of streams of its width.
 struct MMRState {
-  enum class Phase : uint8_t { kBetweenRows, kSeekingEol, kInRow };
-
   int32_t width = 0;
   T4Format format;
   Buffer<int32_t> lists;  // Holds the two lists below, which trade places after each row.
@@ -45,7 +43,7 @@ struct MMRState {
   uint32_t streamRows = 0;
 
   // T.4 only.
-  Phase phase = Phase::kBetweenRows;
+  bool inRow = false;  // The row's EOL has been found.
   bool rowIs2D = false;
   uint64_t rowStart = 0;  // The bit after the row's EOL.
   int32_t emptyRows = 0;  // In succession.
