@@ -125,6 +125,12 @@ QK_RESULT MapContainerResult(IoResult code) {
   }
 }
 
+QK_RESULT MapJbig2Result(HbxResult code) {
+  if (code == HbxResult::kOk) return kOk;
+  if (code == HbxResult::kOutOfMemory) return kOutOfMemory;
+  return code == HbxResult::kInvalidParameter ? kBadParam : kInternalError;
+}
+
 const char* resultName(QK_RESULT code) {
   for (const NamedCode& named : kNames) {
     if (QK_RESULT{named.code} == code) return named.name;

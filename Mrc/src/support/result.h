@@ -8,6 +8,7 @@
 #include "base/result.h"
 #include "imagelib/core/ipw_result.h"
 #include "iolayer/src/io_types.h"
+#include "jb2/src/liberr/hbx_result.h"
 
 namespace mrc {
 
@@ -27,6 +28,8 @@ QK_RESULT IpwToResult(IpwResult code);
 QK_RESULT MapQdResult(QK_RESULT code);
 // For the codes met while an image is read.
 QK_RESULT MapContainerResult(IoResult code);
+QK_RESULT MapJbig2Result(HbxResult code);
+inline QK_RESULT MapJbig2ResultWrapper(HbxResult code) { return MapJbig2Result(code); }
 
 // Null for a code that has no name.
 const char* resultName(QK_RESULT code);

@@ -1,0 +1,93 @@
+// Gathers a JBIG2 image's stream from its strip and the blocks it shares, and has it decoded.
+#include "Mrc/src/reader/jbig2_layer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "Mrc/src/support/api_log.h"
+#include "base/scope_guard.h"
+#include "iolayer/src/reader_layer.h"
+#include "jb2/src/libjbig2/page_decoder.h"
+
+namespace mrc {
+namespace {
+
+using enum QK_RESULT;
+
+void TraceJbig2Error(void* core, int32_t code, const char* text, int32_t value) {
+  if (code != kHbxTraceItem) return static_cast<ApiContext*>(core)->OnMessage(text);
+  if (!ApiLog_IsLevelEnabled(kErrorLevel)) return;
+  char item[32];
+  if (std::strstr(text, "lx")) {
+    std::snprintf(item, sizeof item, text, static_cast<unsigned long>(value));
+  } else {
+    std::snprintf(item, sizeof item, text, value);
+  }
+  static_cast<ApiContext*>(core)->OnMessage(item);
+}
+
+struct SharedBlock {
+  uint32_t number = 0;
+  IoSharedData content;
+};
+
+// Reads each block once, however often the strip names it, and sums the lengths as often. So a
+// stream that is too long is refused before memory goes into it. The blocks end up sorted.
+QK_RESULT readBlocks(const Allocator& memory, IoDocument* document, const IoStripRefs& refs,
+                     Vector<SharedBlock>& blocks, uint64_t& streamLength) {
+  Buffer<uint32_t> numbers;
+  if (!numbers.allocate(memory, refs.numbers.size())) return kOutOfMemory;
+  std::partial_sort_copy(refs.numbers.begin(), refs.numbers.end(), numbers.begin(), numbers.end());
+
+  streamLength = refs.payload.size();
+  for (const uint32_t number : numbers) {
+    if (blocks.empty() || blocks.back().number != number) {
+      if (!blocks.push({number})) return kOutOfMemory;
+      MRC_TRY(MapContainerResult(IO_ReadSharedData(document, number, &blocks.back().content)));
+    }
+    streamLength += blocks.back().content.length;
+    if (!std::in_range<int32_t>(streamLength)) return kOutOfMemory;
+  }
+  return kOk;
+}
+
+// The stream is the shared blocks, in the order that the strip names them, and then its payload.
+QK_RESULT gatherStream(const Allocator& memory, IoDocument* document, const IoImageInfo& image,
+                       Buffer<uint8_t>& stream) {
+  IoBuffer strip;
+  MRC_TRY(MapContainerResult(IO_CompressedReadStrip(image.image, {0, image.size.height}, &strip)));
+  IoStripRefs refs;
+  MRC_TRY(MapContainerResult(IO_GetStripDataRefs(image.image, strip.span(), &refs)));
+  Vector<SharedBlock> blocks(memory);
+  uint64_t length = 0;
+  MRC_TRY(readBlocks(memory, document, refs, blocks, length));
+  if (!stream.allocate(memory, length)) return kOutOfMemory;
+
+  uint8_t* end = stream.data();
+  const auto append = [&](Bytes bytes) { end = std::copy(bytes.begin(), bytes.end(), end); };
+  for (const uint32_t number : refs.numbers) {
+    const auto isBefore = [&](const SharedBlock& block) { return block.number < number; };
+    append(std::partition_point(blocks.begin(), blocks.end(), isBefore)->content.data());
+  }
+  append(refs.payload);
+  return kOk;
+}
+
+}  // namespace
+
+QK_RESULT DecodeJbig2Record(ApiContext& core, IoDocument* document, const IoImageInfo& image,
+                            PIXR* raster) {
+  if (image.type != IoImageType::kBitonal) return kNoSupport;
+  Buffer<uint8_t> stream;
+  MRC_TRY(gatherStream(core.allocator(), document, image, stream));
+
+  HbxState* state = nullptr;
+  MRC_TRY(MapJbig2Result(
+      HbxState_create({.memory = &core.allocator(), .handler = {&core, TraceJbig2Error}}, &state)));
+  const ScopeGuard end([&] { static_cast<void>(HbxState_destroy(&state)); });
+  const HbxResult result = jb2DecodePage(*state, stream.span(), viewOf(*raster));
+  return result == HbxResult::kUnsupportedCoding ? kNoSupport : MapJbig2Result(result);
+}
+
+}  // namespace mrc

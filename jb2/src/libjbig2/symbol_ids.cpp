@@ -1,0 +1,92 @@
+// Gathers a text region's symbols and reads their code lengths: ITU-T T.88 7.4.3.1.7.
+#include "jb2/src/libjbig2/symbol_ids.h"
+
+#include <algorithm>
+
+#include "jb2/src/libjbig2/segment_util.h"
+
+namespace mrc {
+namespace {
+
+using enum HbxResult;
+
+// A run code below kFirstRepeat is a code length. The others repeat one, as kRepeats has it.
+constexpr uint32_t kFirstRepeat = 32;
+constexpr int kRunCodeLengthBits = 4;
+
+struct Repeat {
+  int countBits;
+  uint32_t least;
+  bool ofPrevious;  // Else of 0.
+};
+constexpr Repeat kRepeats[] = {{2, 3, true}, {3, 3, false}, {7, 11, false}};
+
+HbxResult numberSymbols(const HbxState& state, Jb2Referred referred, Jb2SymbolIds& ids) {
+  for (const Jb2Segment* segment : referred) {
+    std::span<const Jb2Symbol> symbols;
+    MRC_TRY(jb2GetReferredSymbols(*segment, symbols));
+    HBX_REQUIRE(state, std::in_range<int32_t>(ids.count + symbols.size()), kOutOfMemory);
+    MRC_TRY(hbxAllocated(state, ids.ranges.push({ids.count, symbols})));
+    ids.count += symbols.size();
+  }
+  return kOk;
+}
+
+HbxResult readRunCodes(Jb2BitFile& bits, Jb2OwnedHuffTable& runCodes) {
+  const HbxState& state = *bits.state;
+  MRC_TRY(hbxAllocated(state, runCodes.lines.resize(kFirstRepeat + std::size(kRepeats))));
+  for (Jb2HuffLine& line : runCodes.lines) {
+    uint32_t length = 0;
+    MRC_TRY(jbfReadBits(bits, kRunCodeLengthBits, length));
+    line.prefixLength = length;
+  }
+  MRC_TRY(jb2HuffAssignCodes(runCodes, state));
+  return jb2HuffBuildLookup(runCodes, state);
+}
+
+HbxResult readCodeLengths(Jb2BitFile& bits, uint32_t symbolCount, Vector<Jb2HuffLine>& lines) {
+  const HbxState& state = *bits.state;
+  Jb2OwnedHuffTable runCodes(state.memory);
+  MRC_TRY(readRunCodes(bits, runCodes));
+
+  for (uint8_t length = 0; lines.size() < symbolCount;) {
+    uint32_t code = 0;
+    MRC_TRY(jb2HuffDecode(runCodes.table, bits, code));
+    uint32_t times = 1;
+    if (code < kFirstRepeat) {
+      length = code;
+    } else {
+      const Repeat& repeat = kRepeats[code - kFirstRepeat];
+      MRC_TRY(jbfReadBits(bits, repeat.countBits, times));
+      times += repeat.least;
+      if (!repeat.ofPrevious) length = 0;
+    }
+    HBX_REQUIRE(state, times <= symbolCount - lines.size(), "too many runcodes");
+    while (times-- > 0) MRC_TRY(hbxAllocated(state, lines.push({length})));
+  }
+  jbfAlignByte(bits);
+  return kOk;
+}
+
+}  // namespace
+
+HbxResult Jb2SymbolIds::decode(const Jb2Symbol*& symbol) {
+  uint32_t id = 0;
+  MRC_TRY(jb2DecodeSymId(*decoder, id));
+  HBX_REQUIRE(*decoder->state, id < count, "bad symbol ID");
+  const Range* beyond = std::partition_point(
+      ranges.begin(), ranges.end(), [&](const Range& range) { return range.firstId <= id; });
+  symbol = &beyond[-1].symbols[id - beyond[-1].firstId];
+  return kOk;
+}
+
+HbxResult jb2DecodeSymbolIDCodes(Jb2CodedData& coded, Jb2Referred referred, Jb2SymbolIds& ids) {
+  const HbxState& state = coded.source.state;
+  MRC_TRY(numberSymbols(state, referred, ids));
+  if (!coded.huffman) return jb2NewArithSymIdDecoder(ids.count, coded.mq, state, ids.decoder);
+  Vector<Jb2HuffLine> lines(state.memory);
+  MRC_TRY(readCodeLengths(coded.bits, ids.count, lines));
+  return jb2NewHuffSymIdDecoder(std::move(lines), coded.bits, ids.decoder);
+}
+
+}  // namespace mrc
