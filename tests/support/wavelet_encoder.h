@@ -10,7 +10,7 @@ struct WaveletOptions {
   int bands = 1;        // Each needs at least 8 rows.
   int finestLevel = 0;  // The details of finer levels are dropped.
   int passes = 16;      // At most; fewer give a coarser picture, and 0 only the lowest frequencies.
-  int fillBytes = 0;    // 0 to 3 after each band's Huffman data.
+  int fillBytes = 0;    // 0 to 4 after each band's Huffman data.
 };
 
 // With the defaults a smooth picture comes back within a few levels of gray.
