@@ -1,0 +1,77 @@
+// LayerPainter, which paints one image of a page into band after band.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "Mrc/src/qd/image.h"
+#include "imagelib/ops/column_map.h"
+
+namespace mrc {
+
+// A page is composed on the grid of its highest resolutions, and then scaled to the output.
+struct PageGeometry {
+  Resolution resolution;
+  Size extent;
+  Size output;
+
+  Box toOutput(const Box& rect) const { return MapRect(rect, output, extent); }
+  bool shrinks() const { return output.width < extent.width || output.height < extent.height; }
+};
+
+// How a bitonal image is scaled down.
+enum class Reduction {
+  kReplicate,
+  kEachPiece,  // To gray, from the rows that a band cuts out.
+  kWhole,      // To gray, from the whole image, so that bands join without a seam.
+};
+
+class LayerRows;
+
+class LayerPainter {
+ public:
+  // The image and the geometry must outlive the painter. `bounds` is on the page's grid.
+  LayerPainter(Image& image, const Box& bounds, const PageGeometry& page, uint32_t flags);
+  LayerPainter(LayerPainter&& other) noexcept;
+  ~LayerPainter();
+
+  // For bands that span the columns of `region`.
+  QK_RESULT prepare(const Box& region, Reduction reduction);
+  // Whether painting that band of the page leaves none of its pixels as they were.
+  bool hides(const Box& band) const;
+  // `target` is as wide as the band's part of the output, and at least as high.
+  QK_RESULT paint(const Box& band, Image& target);
+
+ private:
+  // Where the image meets a band.
+  struct Part {
+    Box source;  // In the image's pixels.
+    Box output;
+  };
+
+  std::optional<Part> partIn(const Box& band) const;
+  QK_RESULT prepareReduction(const Part& part);
+
+  PixelType scaledType() const;
+  bool readsInPlace(const Part& part) const;
+  QK_RESULT scaleInto(const Part& part, Image& target);
+  QK_RESULT scaleCopy(const Part& part, OwnedImage* piece);
+  QK_RESULT scale(const Part& part, OwnedImage* piece);
+
+  QK_RESULT startLayers(const Part& part);
+  QK_RESULT flattenInto(const Part& part, Image& target);
+
+  Image& image_;
+  Box bounds_;
+  const PageGeometry& page_;
+  uint32_t flags_;
+  Reduction reduction_ = Reduction::kReplicate;
+
+  // All bands have the same columns, so these are made for the first and serve the rest.
+  ColumnMap columns_;
+  OwnedImage selector_;
+  std::array<Owned<LayerRows>, kLayerRoles.size()> layers_;
+};
+
+}  // namespace mrc
