@@ -16,7 +16,7 @@ struct PrefixCode {
 
 // Reads a list such as "10 011 0011". Any other count than kCount does not compile.
 template <size_t kCount>
-consteval std::array<PrefixCode, kCount> spelledCodes(std::string_view digits) {
+constexpr std::array<PrefixCode, kCount> spelledCodes(std::string_view digits) {
   std::array<PrefixCode, kCount> codes;
   size_t index = 0;
   for (const char digit : digits) {

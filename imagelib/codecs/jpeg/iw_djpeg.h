@@ -16,7 +16,7 @@ namespace mrc {
 //
 // The image must have a component for each plane, at least their height, and at most their width
 // rounded up to 32; else kInvalidParameter. What it has beyond the planes is dropped, and what it
-// lacks of their width is left as it is. `rawComponents` skips the conversion from YCbCr.
+// lacks of their width becomes zero. `rawComponents` skips the conversion from YCbCr.
 IpwResult iw_jpegDecodeToPlanes(IPWState* state, JpegSource source, bool rawComponents,
                                 std::span<const PlaneView> planes);
 

@@ -31,10 +31,19 @@ void storeGray4(const uint8_t* gray, int32_t width, uint8_t* row, bool inWords) 
   if (x < width) byteAt(x) = (gray[x] & 0xF0) | (byteAt(x) & 0x0F);
 }
 
+// From the word that holds pixel `width` on.
+void clearRest(const PlaneView& plane, int32_t y, int32_t width) {
+  std::fill(plane.words(y) + width * plane.depth / kWordBits, plane.words(y) + plane.wordsPerRow(),
+            0);
+}
+
 }  // namespace
 
 void convertJpegRow(JpegMode mode, const uint8_t* samples, int32_t width, int32_t components,
                     std::span<const PlaneView> planes, int32_t y) {
+  if (mode == JpegMode::kColor || mode == JpegMode::kGray || mode == JpegMode::kGray4) {
+    for (const PlaneView& plane : planes) clearRest(plane, y, width);
+  }
   uint8_t* row = planes[0].row(y);
   switch (mode) {
     case JpegMode::kColorBytes: return splitColorBytes(samples, width, planes, y);

@@ -15,7 +15,8 @@ constexpr bool isGray(JpegMode mode) {
   return mode >= JpegMode::kGrayBytes && mode <= JpegMode::kGray4;
 }
 
-// Writes exactly `width` pixels, of `components` samples each, to row y of the planes.
+// Writes `width` pixels, of `components` samples each, to row y of the planes. In the raster's
+// layout the rest of the row's words becomes zero.
 void convertJpegRow(JpegMode mode, const uint8_t* samples, int32_t width, int32_t components,
                     std::span<const PlaneView> planes, int32_t y);
 

@@ -13,11 +13,10 @@ namespace mrc {
 // How far the row in progress has come. A row alternates between runs of pattern numbers copied
 // from the row above and runs of literal ones.
 struct LDCursor {
-  enum class Step : uint8_t { kNewRow, kCopyLength, kLiteralCount, kLiterals };
+  enum class Step : uint8_t { kCopyLength, kLiteralCount, kLiterals };
 
-  Step step = Step::kNewRow;
+  Step step = Step::kCopyLength;
   int32_t position = 0;
-  int32_t changeIndex = 0;
   int64_t count = 0;    // The length or count being read, then the literals still to come.
   int groupShift = -1;  // Of the next group of a long number; negative outside one.
 };
@@ -27,8 +26,7 @@ struct LDDecState {
   int32_t width = 0;
   int32_t cells = 0;  // Pattern numbers per row.
   Buffer<uint8_t> last;
-  Buffer<uint8_t> older;  // The row before the last, which the next one replaces.
-  Buffer<int32_t> changePoints;
+  Buffer<uint8_t> older;  // The row before the last, which the next one overwrites from the left.
 
   RowStream stream;
   LDCursor cursor;

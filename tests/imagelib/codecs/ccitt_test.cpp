@@ -46,12 +46,6 @@ ByteString encodeWithLibtiff(const Picture& picture, const Coding& coding) {
   return strip;
 }
 
-ByteString bitsOf(const std::string& digits) {
-  BitWriter out;
-  out.put(digits);
-  return out.bytes();
-}
-
 Picture drawn(const std::vector<std::string>& rows) {
   return Picture::of(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), 1, 1,
                      [&](int x, int y, int) { return rows[y][x] == '#'; });

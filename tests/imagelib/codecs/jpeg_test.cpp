@@ -35,7 +35,7 @@ class JpegTest : public ImagelibTest {
 
   // Decodes into a new raster of the picture's shape.
   IpwResult decodeLike(const Picture& like, const ByteString& stream, bool raw = false) {
-    raster = rasterOf(Picture(like.width, like.height, like.depth, like.channels));
+    raster = rasterOf(noise(like.width, like.height, like.depth, like.channels));
     std::vector<PlaneView> planes;
     for (int c = 0; c < like.channels; ++c) planes.push_back(viewOf(*raster, c));
     const IpwResult result = iw_jpegDecodeToPlanes(state, over(stream), raw, planes);
@@ -93,6 +93,15 @@ TEST_F(JpegTest, TheImageMayBeSomewhatLargerThanThePlanesButNotLower) {
   EXPECT_EQ(decodeLike(Picture(64, 41, 8, 3), stream), kInvalidParameter);
   EXPECT_EQ(decodeLike(Picture(64, 40, 8, 1), stream), kInvalidParameter);
   EXPECT_EQ(decodeLike(Picture(64, 40, 1), stream), kNotImplemented);
+}
+
+TEST_F(JpegTest, ColumnsThatTheImageLacksAreZero) {
+  const ByteString stream = encodeJpeg(gray);
+  const Picture image = decodeJpeg(stream);
+  const Picture padded = Picture::of(
+      50, 19, 8, 1, [&](int x, int y, int) { return image.contains(x, y) ? image.at(x, y) : 0; });
+  expectDecodes(stream, padded);
+  expectDecodes(stream, highNibbles(padded));
 }
 
 TEST_F(JpegTest, ATruncatedImageSucceedsWithTheRowsItHas) {

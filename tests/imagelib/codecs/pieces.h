@@ -1,12 +1,19 @@
-// Feeding a resumable row decoder its stream a little at a time.
+// Streams for the row decoders: spelled out in bits, and fed a little at a time.
 #pragma once
 
 #include <algorithm>
+#include <string>
 
 #include "imagelib/codecs/row_stream.h"
-#include "tests/support/picture.h"
+#include "tests/support/bit_writer.h"
 
 namespace mrc::test {
+
+inline ByteString bitsOf(const std::string& digits) {
+  BitWriter out;
+  out.put(digits);
+  return out.bytes();
+}
 
 // Calls decode(piece, progress) on pieces of `size` bytes, none of them final, for as long as it
 // asks for more. Each is a copy, so that the sanitizer sees any use of an earlier one.
