@@ -24,11 +24,13 @@ class LayerCompositor final : public BandReader {
  private:
   struct Survey;
 
-  QK_RESULT survey(const LayerList& list, uint32_t flags, Survey* found);
+  QK_RESULT findImages(const LayerList& list, uint32_t flags, Survey* found);
+  QK_RESULT placeImages(Survey* found);
   QK_RESULT configureFor(PixelType pageType, RenderSettings settings, RowLayout layout);
   static Size SetupChildGrid(const Image* maskImage);
   void planBands(Size grid, int32_t bandRows);
-  QK_RESULT makePainters(const Survey& found);
+  QK_RESULT makePainters(const Survey& found, bool reduces);
+  QK_RESULT makeBandImage(PixelType type, OwnedImage* image) const;
   QK_RESULT makeBandImages(PixelType pageType);
 
   Box bandAt(int32_t outputRow) const;

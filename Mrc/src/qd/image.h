@@ -109,6 +109,7 @@ class Image final : public ImageElement {
   PIXR* raster() { return raster_.get(); }
   const PIXR* raster() const { return raster_.get(); }
   PlaneView plane(int32_t channel = 0) const { return viewOf(*raster_, channel); }
+  ColorPlanes colorPlanes() const { return {plane(0), plane(1), plane(2)}; }
   PixelType pixelType() const { return type_; }
   int32_t bitsPerPixel() const { return BitsPerPixelOfType(type_); }
   int32_t channels() const { return (*raster_).channelCount; }
@@ -123,6 +124,7 @@ class Image final : public ImageElement {
   // The mask takes the same resolution, and the layers change in proportion.
   QK_RESULT SetResolution(Resolution resolution);
 
+  void dropRendition() { rendition_.Reset(); }
   ImageScaler& scaler() { return scaler_; }
   DitherState& ditherState() { return dither_; }
   QK_RESULT ReportLibraryResult(IpwResult code) { return owner().SetStatus(IpwToResult(code)); }
@@ -178,7 +180,7 @@ class Image final : public ImageElement {
   QK_RESULT CopyBackgroundTo(Image& to) const { return copyChildTo(ChildRole::kBackground, to); }
   QK_RESULT FreeRaster(PIXR** raster) const;
   QK_RESULT MakeRasterList(std::span<const LayerEntry> items, RasterList* list) const;
-  QK_RESULT FreeRasterList(RasterList* list) const;
+  static void FreeRasterList(RasterList* list);
 
   // Scaling, which leaves the resolution as it is. Resize replicates; ResizeSmooth smooths gray and
   // colour if the flags ask for it.
@@ -255,6 +257,9 @@ class Image final : public ImageElement {
   // the children that `carry` makes nothing of.
   template <typename Carry>
   QK_RESULT commit(PixelType type, OwnedPixr raster, OwnedImage* out, Carry carry);
+  // first(out) works on this image or makes a copy, and second(image) then changes its result.
+  template <typename First, typename Second>
+  QK_RESULT inTwoSteps(OwnedImage* out, First first, Second second);
   QK_RESULT commitResized(PixelType type, OwnedPixr raster, uint32_t flags, OwnedImage* out);
   QK_RESULT commitConverted(PixelType type, OwnedPixr raster, bool keepMask, OwnedImage* out);
   QK_RESULT copyChildTo(ChildRole role, Image& to) const;
@@ -262,6 +267,7 @@ class Image final : public ImageElement {
 
   QK_RESULT convertInOneStep(PixelType type, uint32_t flags, Point phase, const uint8_t* palette,
                              OwnedImage* out);
+  QK_RESULT convertDirectly(PixelType type, uint32_t flags, bool keepMask, OwnedImage* out);
   QK_RESULT convertIndices(PixelType type, const uint8_t* palette, OwnedImage* out);
 
   OwnedPixr raster_;
@@ -297,6 +303,15 @@ QK_RESULT Image::commit(PixelType type, OwnedPixr raster, OwnedImage* out, Carry
   for (size_t i = 0; out && i < copies.size(); ++i) {
     (*out)->setChild(kChildRoles[i], std::move(copies[i]));
   }
+  return QK_RESULT::kOk;
+}
+
+template <typename First, typename Second>
+QK_RESULT Image::inTwoSteps(OwnedImage* out, First first, Second second) {
+  OwnedImage copy;
+  MRC_TRY(first(out ? &copy : nullptr));
+  MRC_TRY(second(out ? *copy : *this));
+  if (out) *out = std::move(copy);
   return QK_RESULT::kOk;
 }
 

@@ -1,11 +1,11 @@
 // LayerPainter, which paints one image of a page into band after band.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
 #include "Mrc/src/qd/image.h"
+#include "Mrc/src/qd/layer_rows.h"
 #include "imagelib/ops/column_map.h"
 
 namespace mrc {
@@ -27,17 +27,15 @@ enum class Reduction {
   kWhole,      // To gray, from the whole image, so that bands join without a seam.
 };
 
-class LayerRows;
-
 class LayerPainter {
  public:
   // The image and the geometry must outlive the painter. `bounds` is on the page's grid.
-  LayerPainter(Image& image, const Box& bounds, const PageGeometry& page, uint32_t flags);
-  LayerPainter(LayerPainter&& other) noexcept;
-  ~LayerPainter();
+  LayerPainter(Image& image, const Box& bounds, const PageGeometry& page, uint32_t flags,
+               Reduction reduction)
+      : image_(image), bounds_(bounds), page_(page), flags_(flags), reduction_(reduction) {}
 
   // For bands that span the columns of `region`.
-  QK_RESULT prepare(const Box& region, Reduction reduction);
+  QK_RESULT prepare(const Box& region);
   // Whether painting that band of the page leaves none of its pixels as they were.
   bool hides(const Box& band) const;
   // `target` is as wide as the band's part of the output, and at least as high.
@@ -50,6 +48,7 @@ class LayerPainter {
     Box output;
   };
 
+  bool masked() const;
   std::optional<Part> partIn(const Box& band) const;
   QK_RESULT prepareReduction(const Part& part);
 
@@ -59,19 +58,22 @@ class LayerPainter {
   QK_RESULT scaleCopy(const Part& part, OwnedImage* piece);
   QK_RESULT scale(const Part& part, OwnedImage* piece);
 
-  QK_RESULT startLayers(const Part& part);
+  QK_RESULT checkLayerTypes(PixelType band) const;
+  QK_RESULT startLayer(ChildRole role, const Part& part, Owned<LayerRows>& rows);
   QK_RESULT flattenInto(const Part& part, Image& target);
 
   Image& image_;
   Box bounds_;
   const PageGeometry& page_;
   uint32_t flags_;
-  Reduction reduction_ = Reduction::kReplicate;
+  Reduction reduction_;
 
   // All bands have the same columns, so these are made for the first and serve the rest.
   ColumnMap columns_;
+  bool mapsColumns_ = false;
   OwnedImage selector_;
-  std::array<Owned<LayerRows>, kLayerRoles.size()> layers_;
+  Owned<LayerRows> foreground_;
+  Owned<LayerRows> background_;
 };
 
 }  // namespace mrc

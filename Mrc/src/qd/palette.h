@@ -29,6 +29,11 @@ inline constexpr LookupTable kIdentityTable = [] {
 inline constexpr uint8_t kCubeWhite = 215;
 inline constexpr uint8_t kFirstGrayEntry = 216;
 
+inline CmapEntry paletteEntry(Bytes palette, size_t index) {
+  const Bytes entry = palette.subspan(index * kPaletteEntryBytes, kPaletteEntryBytes);
+  return {entry[0], entry[1], entry[2], 0};
+}
+
 // For 4 bits, 16 primary colours. Otherwise 256: a cube of six levels with blue varying fastest,
 // 32 grays, and white.
 Bytes DefaultPalette(int32_t bits);

@@ -1,0 +1,165 @@
+// LayerPainter, which paints one image of a page into band after band.
+#include "Mrc/src/qd/layer_painter.h"
+
+#include "imagelib/ops/combine_lines.h"
+
+namespace mrc {
+
+QK_RESULT LayerPainter::prepare(const Box& region) {
+  // An output that the image cannot be reduced to is refused before any band is asked for.
+  const std::optional<Part> part = partIn(region);
+  return part && reduction_ == Reduction::kWhole ? prepareReduction(*part) : QK_RESULT::kOk;
+}
+
+bool LayerPainter::hides(const Box& band) const { return bounds_.contains(band) && !masked(); }
+
+QK_RESULT LayerPainter::paint(const Box& band, Image& target) {
+  const std::optional<Part> part = partIn(band);
+  if (!part) return QK_RESULT::kOk;
+  const Box covered = page_.toOutput(band);
+  const bool layered = image_.usesLayers(flags_);
+
+  if (part->output == covered) {
+    if (layered) return flattenInto(*part, target);
+    if (readsInPlace(*part) && scaledType() == target.pixelType()) return scaleInto(*part, target);
+  }
+
+  OwnedImage piece;
+  if (layered) {
+    MRC_TRY(Image::Create(image_.owner(), target.pixelType(), part->output.size(), {}, &piece));
+    MRC_TRY(flattenInto(*part, *piece));
+  } else {
+    MRC_TRY(scale(*part, &piece));
+    MRC_TRY(piece->ConvertType(target.pixelType(), flags_));
+  }
+  const Point corner = {part->output.x - covered.x, part->output.y - covered.y};
+  return target.Merge(boxAt(corner, part->output.size()), piece.get(), {},
+                      masked() ? MergeMode::kThroughMask : MergeMode::kCopy);
+}
+
+// A selector shows its layers everywhere, and reducing a whole image drops its mask.
+bool LayerPainter::masked() const {
+  return image_.child(ChildRole::kMask) && !image_.usesLayers(flags_) &&
+         reduction_ != Reduction::kWhole;
+}
+
+std::optional<LayerPainter::Part> LayerPainter::partIn(const Box& band) const {
+  const std::optional<Box> common = Rect::Intersect(band, bounds_);
+  if (!common) return std::nullopt;
+  const Box own = boxAt({common->x - bounds_.x, common->y - bounds_.y}, common->size());
+  return Part{MapRect(own, image_.resolution(), page_.resolution), page_.toOutput(*common)};
+}
+
+QK_RESULT LayerPainter::prepareReduction(const Part& part) {
+  const Box whole = page_.toOutput(bounds_);
+  return image_.scaler().PrepareReduce(image_, part.output.x - whole.x, part.output.width,
+                                       whole.size());
+}
+
+PixelType LayerPainter::scaledType() const {
+  return reduction_ == Reduction::kWhole ? PixelType::kGray4 : image_.pixelType();
+}
+
+// Anything but plain replication, or the reduction of a whole image, works on a copy of the part.
+bool LayerPainter::readsInPlace(const Part& part) const {
+  if (reduction_ == Reduction::kWhole) return true;
+  if (image_.child(ChildRole::kMask)) return false;
+  if (part.output.size() == part.source.size()) return true;
+  if (image_.pixelType() == PixelType::kBitonal) return part.output.width > part.source.width;
+  return !smooths(flags_) || !isContinuous(image_.pixelType());
+}
+
+QK_RESULT LayerPainter::scaleInto(const Part& part, Image& target) {
+  if (reduction_ == Reduction::kWhole) {
+    MRC_TRY(prepareReduction(part));
+    const int32_t firstRow = part.output.y - page_.toOutput(bounds_).y;
+    return image_.scaler().reduce(image_, firstRow, part.output.height, target);
+  }
+
+  const Scaling scaling = scalingBetween(part.source.size(), part.output.size());
+  if (!mapsColumns_) {
+    MRC_TRY(IpwToResult(
+        columns_.build(image_.allocator(), image_.plane(), part.output.width,
+                       [&](int32_t x) { return part.source.x + scaling.x.sourceIndex(x); })));
+    mapsColumns_ = true;
+  }
+  const auto rowOf = [&](int32_t y) { return part.source.y + scaling.y.sourceIndex(y); };
+  for (int32_t c = 0; c < image_.channels(); ++c) {
+    columns_.mapRows(image_.plane(c), rowOf, target.plane(c).band(0, part.output.height));
+  }
+  return QK_RESULT::kOk;
+}
+
+QK_RESULT LayerPainter::scaleCopy(const Part& part, OwnedImage* piece) {
+  const Image::HiddenLayers alone(image_);
+  MRC_TRY(image_.Crop(part.source, piece));
+  const Size size = part.output.size();
+  if (size == part.source.size()) return QK_RESULT::kOk;
+  const bool toGray = reduction_ == Reduction::kEachPiece && size.width <= part.source.width;
+  return toGray ? (*piece)->ScaleToGray4(size) : (*piece)->ResizeSmooth(size, flags_);
+}
+
+// Leaves the part at the top of `piece`, which is kept from the band before if it is large enough.
+QK_RESULT LayerPainter::scale(const Part& part, OwnedImage* piece) {
+  if (!readsInPlace(part)) return scaleCopy(part, piece);
+  const Image* old = piece->get();
+  if (!old || old->pixelType() != scaledType() || old->GetHeight() < part.output.height) {
+    MRC_TRY(Image::Create(image_.owner(), scaledType(), part.output.size(), {}, piece));
+    MRC_TRY((*piece)->SetPalette(image_.palette().data()));
+  }
+  return scaleInto(part, **piece);
+}
+
+QK_RESULT LayerPainter::checkLayerTypes(PixelType band) const {
+  const auto shownType = [&](ChildRole role) {
+    const PixelType type = image_.layerInUse(role, flags_) ? image_.childType(role) : PixelType{};
+    return type == PixelType::kPalette8 ? PixelType::kRgb : type;
+  };
+  MRC_TRY(Image::checkBandTypes(shownType(ChildRole::kForeground),
+                                shownType(ChildRole::kBackground), band));
+  return image_.bitsPerPixel() <= 4 ? QK_RESULT::kOk : QK_RESULT::kInternalError;
+}
+
+QK_RESULT LayerPainter::startLayer(ChildRole role, const Part& part, Owned<LayerRows>& rows) {
+  Image* layer = image_.layerInUse(role, flags_);
+  if (!layer) return QK_RESULT::kOk;
+  const Resolution own = layer->resolution();
+  if (own.x == 0 || own.y == 0 || ImageBounds(*layer).empty()) return QK_RESULT::kInternalError;
+  const Box area = MapRect(part.source, own, image_.resolution());
+
+  if (!rows) {
+    const auto scaleOf = [](uint32_t page, uint32_t source, uint32_t output, uint32_t extent) {
+      return MultiplyFraction({page, source}, {output, extent});
+    };
+    const LayerRows::Scale scale = {
+        scaleOf(page_.resolution.x, own.x, page_.output.width, page_.extent.width),
+        scaleOf(page_.resolution.y, own.y, page_.output.height, page_.extent.height)};
+    Owned<LayerRows> made = makeOwned<LayerRows>(image_.allocator(), *layer, scale);
+    if (!made) return QK_RESULT::kOutOfMemory;
+    MRC_TRY(made->prepare(area.x, part.output.width));
+    rows = std::move(made);
+  }
+  rows->startBand(area.y);
+  const bool smooth = role == ChildRole::kForeground ? wantsBest(flags_) : smooths(flags_);
+  return smooth ? rows->checkSmoothing(area, part.output.size()) : QK_RESULT::kOk;
+}
+
+QK_RESULT LayerPainter::flattenInto(const Part& part, Image& target) {
+  MRC_TRY(checkLayerTypes(target.pixelType()));
+  MRC_TRY(scale(part, &selector_));
+  MRC_TRY(startLayer(ChildRole::kForeground, part, foreground_));
+  MRC_TRY(startLayer(ChildRole::kBackground, part, background_));
+
+  const PlaneView selector = selector_->plane();
+  for (int32_t y = 0; y < part.output.height; ++y) {
+    const ChannelRows front = foreground_ ? foreground_->row(y) : ChannelRows{};
+    const ChannelRows back = background_ ? background_->row(y) : ChannelRows{};
+    for (int32_t c = 0; c < target.channels(); ++c) {
+      ip_selectLine(back[c], front[c], selector.row(y), selector.depth, target.plane(c).row(y),
+                    part.output.width);
+    }
+  }
+  return QK_RESULT::kOk;
+}
+
+}  // namespace mrc
