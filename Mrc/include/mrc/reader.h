@@ -184,8 +184,8 @@ class IMrcReader {
   // live until the document is closed. Every failure answers kInternalError.
   virtual QK_RESULT Open(IMrcStream* stream, uint16_t* pageCount, uint32_t) = 0;
 
-  // Pages count from 0. Discards the previous page's images, and on failure leaves no page
-  // selected. An item whose description is broken is counted, but cannot be decoded.
+  // Pages count from 0. Discards the previous page's images, and on failure leaves no
+  // layers. An item whose description is broken is counted, but cannot be decoded.
   virtual QK_RESULT SelectPage(uint32_t pageIndex) = 0;
 
   // The type of the stream last given to Open. Needs no open document.
@@ -215,7 +215,8 @@ class IMrcReader {
 
   // Decodes an item and keeps its image for rendering; nothing is decoded otherwise. A mask layer
   // of several items is rendered from its kWholeLayer image. An item's own mask is decoded with it,
-  // and left out silently when it is broken. Ends a render that is under way.
+  // and left out silently when it is broken. Decoding an item again replaces its image, and
+  // ends a render that is under way.
   //
   // 8-bit gray items are inverted as they are decoded. That shows TIFF-FX files as they are meant,
   // and it also applies to QDCF files and to the rows of a host's codec.

@@ -60,11 +60,13 @@ class RasterTask : public ImageTask {
     int32_t first = 0;
     int32_t step = 1;
     int32_t count = 0;
+
+    int32_t row(int32_t index) const { return first + index * step; }
   };
 
   using ImageTask::ImageTask;
 
-  void attach(const PIXR& raster, const Box& window, RowLayout layout);
+  QK_RESULT attach(const PIXR& raster, const Box& window, RowLayout layout);
   // Checks a request and moves the plane's position past it. No `firstRow` means that position.
   QK_RESULT claimRows(uint32_t plane, std::optional<int64_t> firstRow, uint32_t rowCount,
                       RowRun* run);
@@ -76,6 +78,7 @@ class RasterTask : public ImageTask {
   size_t paddedRowBytes() const;
   // As many of them as the caller's stride has room for.
   size_t callerRowBytes() const;
+  bool needsScratch() const { return callerRowBytes() < paddedRowBytes(); }
 
   // The rows of the window at the raster's full width. Unless kTaskBgr is set, an interleaved
   // raster's outer channels have changed places.
@@ -93,7 +96,7 @@ class RasterTask : public ImageTask {
   std::array<int64_t, kColorChannels> positions_ = {};
 };
 
-// Delivers an image's rows. Padding reads as raster pixels of value 0, whatever the raster holds.
+// Delivers an image's rows. Their padding is the same whatever lies beside them in the raster.
 class ImageReader : public RasterTask {
  public:
   explicit ImageReader(ApiContext& owner) : RasterTask(owner) {}
