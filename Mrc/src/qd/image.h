@@ -126,6 +126,7 @@ class Image final : public ImageElement {
 
   void dropRendition() { rendition_.Reset(); }
   ImageScaler& scaler() { return scaler_; }
+  void dropRendition() { rendition_.Reset(); }
   DitherState& ditherState() { return dither_; }
   QK_RESULT ReportLibraryResult(IpwResult code) { return owner().SetStatus(IpwToResult(code)); }
 
