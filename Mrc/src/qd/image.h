@@ -124,7 +124,6 @@ class Image final : public ImageElement {
   // The mask takes the same resolution, and the layers change in proportion.
   QK_RESULT SetResolution(Resolution resolution);
 
-  void dropRendition() { rendition_.Reset(); }
   ImageScaler& scaler() { return scaler_; }
   void dropRendition() { rendition_.Reset(); }
   DitherState& ditherState() { return dither_; }

@@ -5,7 +5,7 @@
 namespace mrc {
 namespace {
 
-class MrcReader : public IMrcReader {
+class MrcReader final : public IMrcReader {
  public:
   uint32_t Init() override { return core_.Init() ? 1 : 0; }
   QK_RESULT Open(IMrcStream* stream, uint16_t* pageCount, uint32_t) override {
@@ -52,7 +52,7 @@ class MrcReader : public IMrcReader {
 
   void CloseDocument() override { core_.CloseDocument(); }
   // A host that calls through the table itself may pass a null reader, which is ignored.
-  [[gnu::no_sanitize("null")]] void Release() override { kHeap.destroy(this); }
+  __attribute__((no_sanitize("null"))) void Release() override { kHeap.destroy(this); }
   void ReleaseOutputImage() override { core_.ReleaseOutputImage(); }
   void ReleaseLayerImages() override { core_.ReleaseLayerImages(); }
 
@@ -64,18 +64,24 @@ class MrcReader : public IMrcReader {
   }
 
   QK_RESULT StartRender2(uint32_t lineStride, uint32_t, uint32_t) override {
-    return StartRender(lineStride);
+    return viaTable().StartRender(lineStride);
   }
   QK_RESULT RenderNext2(void* buffer, uint32_t unused, uint32_t rowCount, uint32_t,
                         uint32_t) override {
-    return RenderNext(buffer, unused, rowCount);
+    return viaTable().RenderNext(buffer, unused, rowCount);
   }
-  QK_RESULT FinishRender2(uint32_t, uint32_t) override { return FinishRender(); }
+  QK_RESULT FinishRender2(uint32_t, uint32_t) override { return viaTable().FinishRender(); }
   QK_RESULT GetPalette2(uint8_t* palette, uint32_t, uint32_t) override {
-    return GetPalette(palette);
+    return viaTable().GetPalette(palette);
   }
 
  private:
+  // Hides the class from the compiler, so that a call reaches whatever the object's table holds.
+  IMrcReader& viaTable() {
+    IMrcReader* volatile self = this;
+    return *self;
+  }
+
   mrcDecoder core_;
 };
 
