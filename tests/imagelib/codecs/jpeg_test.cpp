@@ -158,6 +158,21 @@ TEST_F(JpegTest, AFailureLeavesItsTextAndADestroyedDecompressor) {
   EXPECT_EQ(iw_jpegGetMessageBuffer(jdx), nullptr);
 }
 
+TEST_F(JpegTest, MessageNumbersAreNeverTakenForReaderCodes) {
+  static int number;
+  const AppHandlers handlers = {[](j_decompress_ptr info) -> boolean {
+    info->err->msg_code = number;
+    info->err->error_exit(reinterpret_cast<j_common_ptr>(info));
+    return FALSE;
+  }};
+  for (const int raised : {1, 6, 23, 50}) {
+    number = raised;
+    JdxDecompressor jdx;
+    EXPECT_EQ(jdx_create_decompress(state, jdx, over(encodeJpeg(gray)), &handlers),
+              raised == 50 ? IpwResult{raised} : kDecodeError);
+  }
+}
+
 TEST_F(JpegTest, OperationsKeepToTheirStates) {
   JdxDecompressor jdx;
   int32_t value = 0;
