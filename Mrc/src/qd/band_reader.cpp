@@ -7,17 +7,19 @@
 
 namespace mrc {
 
+using enum QK_RESULT;
+
 QK_RESULT BandReader::configure(const RenderSettings& settings, RowLayout layout) {
-  if (settings.palette && !isPalette(settings.pixelType)) return QK_RESULT::kBadParam;
+  if (settings.palette && !isPalette(settings.pixelType)) return kBadParam;
   if (settings.colorRequest != 0 && !ColorModule::IsLoaded()) {
-    return QK_RESULT::kColorModuleNotFound;
+    return kColorModuleNotFound;
   }
   settings_ = settings;
   settings_.region = intersect(settings.region, boxOf(settings.output));
-  if (settings_.region.empty()) return QK_RESULT::kInternalError;
+  if (settings_.region.empty()) return kInternalError;
   rowLayout_ = layout;
   restart(settings_.region);
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 void BandReader::restart(const Box& rows) {
@@ -31,12 +33,12 @@ int32_t BandReader::nextRow() const {
 
 QK_RESULT BandReader::offer(const Image& band, const Box& covered) {
   const Box fresh = intersect(covered, pending_);
-  if (fresh.empty()) return QK_RESULT::kInternalError;
+  if (fresh.empty()) return kInternalError;
   MRC_TRY(Init(band, rowLayout_, boxAt({fresh.x - covered.x, fresh.y - covered.y}, fresh.size())));
   rowsAvailable_ = fresh.height;
   pending_.height -= fresh.height;
   if (!rowLayout_.has(kTaskBottomUp)) pending_.y += fresh.height;
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 QK_RESULT BandReader::RenderAndRead(uint8_t* buffer, uint32_t plane, uint32_t rowCount) {
@@ -48,7 +50,7 @@ QK_RESULT BandReader::RenderAndRead(uint8_t* buffer, uint32_t plane, uint32_t ro
     rowsAvailable_ -= rows;
     delivered += rows;
   }
-  return delivered > 0 ? QK_RESULT::kOk : QK_RESULT::kEndOfData;
+  return delivered > 0 ? kOk : kEndOfData;
 }
 
 }  // namespace mrc

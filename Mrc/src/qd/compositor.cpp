@@ -4,6 +4,9 @@
 #include <algorithm>
 
 namespace mrc {
+
+using enum QK_RESULT;
+
 namespace {
 
 // value * numerator / denominator to the nearest whole number, for factors of 32 bits.
@@ -28,7 +31,7 @@ struct LayerCompositor::Survey {
 
 QK_RESULT LayerCompositor::Init(const LayerList& list, RowLayout layout, int32_t bandRows,
                                 const RenderSettings& settings) {
-  if (settings.size != RenderSettings::kSize) return QK_RESULT::kBadParam;
+  if (settings.size != RenderSettings::kSize) return kBadParam;
   Survey found;
   MRC_TRY(findImages(list, settings.flags, &found));
   MRC_TRY(placeImages(&found));
@@ -42,11 +45,11 @@ QK_RESULT LayerCompositor::Init(const LayerList& list, RowLayout layout, int32_t
 }
 
 QK_RESULT LayerCompositor::findImages(const LayerList& list, uint32_t flags, Survey* found) {
-  if (!found->layers.allocate(allocator(), list.entries.size())) return QK_RESULT::kOutOfMemory;
+  if (!found->layers.allocate(allocator(), list.entries.size())) return kOutOfMemory;
   Survey::Layer* next = found->layers.data();
   for (const LayerEntry& entry : list.entries) {
     Image* image = findHandle<Image>(entry.image);
-    if (!image) return QK_RESULT::kBadImageHandle;
+    if (!image) return kBadImageHandle;
     *next++ = {image, boxAt(entry.position, {})};
 
     page_.resolution = {std::max(page_.resolution.x, image->GetXResolution()),
@@ -58,7 +61,7 @@ QK_RESULT LayerCompositor::findImages(const LayerList& list, uint32_t flags, Sur
       found->maskImage = image;
     }
   }
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 QK_RESULT LayerCompositor::placeImages(Survey* found) {
@@ -74,7 +77,7 @@ QK_RESULT LayerCompositor::placeImages(Survey* found) {
     }
   }
   page_.extent = all.size();
-  return all.empty() ? QK_RESULT::kInternalError : QK_RESULT::kOk;
+  return all.empty() ? kInternalError : kOk;
 }
 
 QK_RESULT LayerCompositor::configureFor(PixelType pageType, RenderSettings settings,
@@ -88,7 +91,7 @@ QK_RESULT LayerCompositor::configureFor(PixelType pageType, RenderSettings setti
   MRC_TRY(configure(settings, layout));
   if (IsDefaultPalette(settings.pixelType, settings.palette)) settings_.palette = nullptr;
   page_.output = settings.output;
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 // Bands that start on whole pixels of the coarsest layer scale it without a shift.
@@ -118,7 +121,7 @@ void LayerCompositor::planBands(Size grid, int32_t bandRows) {
 }
 
 QK_RESULT LayerCompositor::makePainters(const Survey& found, bool reduces) {
-  if (!painters_.reserve(found.layers.size())) return QK_RESULT::kOutOfMemory;
+  if (!painters_.reserve(found.layers.size())) return kOutOfMemory;
   for (const auto& [image, bounds] : found.layers) {
     const bool isMaskedItem = !painters_.empty() && image->child(ChildRole::kMask);
     Reduction reduction = Reduction::kReplicate;
@@ -128,11 +131,11 @@ QK_RESULT LayerCompositor::makePainters(const Survey& found, bool reduces) {
       reduction = Reduction::kEachPiece;
     }
     if (!painters_.push({*image, bounds, page_, settings_.flags, reduction})) {
-      return QK_RESULT::kOutOfMemory;
+      return kOutOfMemory;
     }
     MRC_TRY(painters_.back().prepare(alignedRegion_));
   }
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 QK_RESULT LayerCompositor::makeBandImage(PixelType type, OwnedImage* image) const {
@@ -163,11 +166,11 @@ QK_RESULT LayerCompositor::makeBandImages(PixelType pageType) {
     matcher_ = makeOwned<PaletteMatcher>(
         allocator(), isGray(wanted) ? GrayRampPalette(BitsPerPixelOfType(reached))
                                     : paletteOrDefault(wanted, settings_.palette));
-    if (!matcher_) return QK_RESULT::kOutOfMemory;
+    if (!matcher_) return kOutOfMemory;
   }
 
   const bool mapsTones = settings_.toneMap && wanted != pageType;
-  return wanted != reached || mapsTones ? makeBandImage(wanted, &converted_) : QK_RESULT::kOk;
+  return wanted != reached || mapsTones ? makeBandImage(wanted, &converted_) : kOk;
 }
 
 // An output row that two bands share belongs to the upper one.

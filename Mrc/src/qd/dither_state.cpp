@@ -8,16 +8,18 @@
 
 namespace mrc {
 
+using enum QK_RESULT;
+
 DitherState::~DitherState() {
   if (active_) static_cast<void>(Finish());
 }
 
 QK_RESULT DitherState::Init(Image& target) {
   bandRows_ = target.GetHeight();
-  if (active_) return QK_RESULT::kInternalError;
+  if (active_) return kInternalError;
   target_ = &target;
   active_ = !failed(w_ditherFloydInit(state()));
-  return active_ ? QK_RESULT::kOk : QK_RESULT::kInternalError;
+  return active_ ? kOk : kInternalError;
 }
 
 QK_RESULT DitherState::Process(const Image& source) {
@@ -26,14 +28,14 @@ QK_RESULT DitherState::Process(const Image& source) {
     MRC_TRY(IpwToResult(w_ditherFloydProcess(state())));
   }
   for (; rowsLeft > 0; --rowsLeft) MRC_TRY(IpwToResult(w_ditherFloydSingleProcess(state())));
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 QK_RESULT DitherState::Finish() {
-  if (!active_ || failed(w_ditherFloydFinish(state()))) return QK_RESULT::kInternalError;
+  if (!active_ || failed(w_ditherFloydFinish(state()))) return kInternalError;
   active_ = false;
   target_ = nullptr;
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 bool FinishContext::TakeDitherState(DitherState& from) {

@@ -9,6 +9,9 @@
 #include "imagelib/ops/color.h"
 
 namespace mrc {
+
+using enum QK_RESULT;
+
 namespace {
 
 // The flags of the rendition cache.
@@ -66,13 +69,13 @@ QK_RESULT Image::Create(ApiContext& owner, PixelType type, Size size, Resolution
 }
 
 QK_RESULT Image::Adopt(ApiContext& owner, PixelType type, OwnedPixr raster, OwnedImage* out) {
-  if (!raster) return QK_RESULT::kInternalError;
+  if (!raster) return kInternalError;
   const PixrShape shape = shapeOf(*raster);
-  if (shape.channels * shape.depth != BitsPerPixelOfType(type)) return QK_RESULT::kInternalError;
+  if (shape.channels * shape.depth != BitsPerPixelOfType(type)) return kInternalError;
   OwnedImage image = makeApiObject<Image>(owner, type, std::move(raster));
-  if (!image) return QK_RESULT::kOutOfMemory;
+  if (!image) return kOutOfMemory;
   *out = std::move(image);
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 QK_RESULT Image::takeRaster(PixelType type, OwnedPixr raster, OwnedImage* out) {
@@ -81,13 +84,13 @@ QK_RESULT Image::takeRaster(PixelType type, OwnedPixr raster, OwnedImage* out) {
     MRC_TRY(Adopt(owner(), type, std::move(raster), &copy));
     if (type == type_) MRC_TRY(copy->SetPalette(palette_.data()));
     *out = std::move(copy);
-    return QK_RESULT::kOk;
+    return kOk;
   }
   rendition_.Invalidate();
   if (type != type_) palette_ = {};
   raster_ = std::move(raster);
   type_ = type;
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 QK_RESULT Image::SetResolution(Resolution resolution) {
@@ -103,7 +106,7 @@ QK_RESULT Image::SetResolution(Resolution resolution) {
   }
   MRC_TRY(IpwToResult(w_setPixrResolution(state(), raster(), resolution)));
   Image* mask = child(ChildRole::kMask);
-  return mask ? mask->SetResolution(resolution) : QK_RESULT::kOk;
+  return mask ? mask->SetResolution(resolution) : kOk;
 }
 
 bool Image::CoversSameArea(const Image& other) const {
@@ -141,10 +144,10 @@ void Image::setChild(ChildRole role, OwnedImage child) {
 }
 
 QK_RESULT Image::placeLayer(ChildRole role, Image& layer, Point position) {
-  if (child(role) == &layer) return QK_RESULT::kOk;
+  if (child(role) == &layer) return kOk;
   if (CoversSameArea(layer)) {
     slot(role) = {&layer};
-    return QK_RESULT::kOk;
+    return kOk;
   }
 
   // A palette need not hold white, so its pixels are spelt out.
@@ -163,7 +166,7 @@ QK_RESULT Image::placeLayer(ChildRole role, Image& layer, Point position) {
   }
   setChild(role, std::move(canvas));
   slot(role).canvasFor = layer.type_;
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 void Image::detachChild(ChildRole role) {
@@ -186,52 +189,52 @@ Image::HiddenLayers::~HiddenLayers() {
 }
 
 QK_RESULT Image::GetPalette(uint8_t* out) const {
-  if (!isPalette(type_)) return QK_RESULT::kBadImageType;
+  if (!isPalette(type_)) return kBadImageType;
   std::copy_n(palette().data(), palette().size(), out);
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 QK_RESULT Image::SetPalette(const uint8_t* entries) {
   if (!entries || !isPalette(type_)) {
     palette_ = {};
-    return QK_RESULT::kOk;
+    return kOk;
   }
   if (!palette_.allocate(allocator(), PaletteSize() * kPaletteEntryBytes)) {
-    return QK_RESULT::kOutOfMemory;
+    return kOutOfMemory;
   }
   std::copy_n(entries, palette_.size(), palette_.data());
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 QK_RESULT Image::HasColorPalette(bool* colored) const {
-  if (!isPalette(type_)) return QK_RESULT::kBadImageType;
+  if (!isPalette(type_)) return kBadImageType;
   uint32_t grays = 0;
   *colored = failed(CountPaletteGrays(&grays));
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 QK_RESULT Image::CountPaletteGrays(uint32_t* count) const {
-  if (!isPalette(type_)) return QK_RESULT::kBadImageType;
+  if (!isPalette(type_)) return kBadImageType;
   *count = 0;
   std::bitset<kMaxPaletteEntries> seen;
   const Bytes entries = palette();
   for (size_t at = 0; at < entries.size(); at += kPaletteEntryBytes) {
-    if (!isGrayEntry(&entries[at])) return QK_RESULT::kBadImageType;
+    if (!isGrayEntry(&entries[at])) return kBadImageType;
     seen[entries[at]] = true;
   }
   *count = static_cast<uint32_t>(seen.count());
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 QK_RESULT Image::GrayToPaletteIndexTable(int32_t bits, LookupTable* table) {
   constexpr std::array<uint8_t, 4> kFourGrays = {0, 8, 7, 15};
   constexpr int kWhiteFrom = 248;
-  if (!table || (bits != 4 && bits != 8)) return QK_RESULT::kInternalError;
+  if (!table || (bits != 4 && bits != 8)) return kInternalError;
   for (int gray = 0; gray < 1 << bits; ++gray) {
     const int entry = gray < kWhiteFrom ? kFirstGrayEntry + gray / 8 : kCubeWhite;
     (*table)[gray] = bits == 4 ? kFourGrays[gray / 4] : entry;
   }
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 CMAP* Image::CreateColorMap(Bytes palette, int32_t capacity) const {

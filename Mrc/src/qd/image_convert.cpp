@@ -9,6 +9,9 @@
 #include "imagelib/ops/left_out.h"
 
 namespace mrc {
+
+using enum QK_RESULT;
+
 namespace {
 
 constexpr int32_t kGreen = 1;
@@ -119,9 +122,9 @@ QK_RESULT Image::ConvertType(PixelType type, uint32_t flags, Point phase, const 
   if (!out) releaseLayersUnlessSelector(type);
   if (!isPalette(type)) palette = nullptr;
   if (BitsPerPixelOfType(type) == 0 || (type == type_ && !palette)) {
-    return out ? QK_RESULT::kBadParam : QK_RESULT::kOk;
+    return out ? kBadParam : kOk;
   }
-  if (palette && isLevels(type_)) return QK_RESULT::kNotImplemented;
+  if (palette && isLevels(type_)) return kNotImplemented;
 
   const std::optional<PixelType> via = intermediateType(type_, type, flags);
   if (!via) return convertInOneStep(type, flags, phase, palette, out);
@@ -173,14 +176,14 @@ QK_RESULT Image::convertIndices(PixelType type, const uint8_t* palette, OwnedIma
 }
 
 QK_RESULT Image::ConvertGrayDepth(PixelType type, uint32_t flags, OwnedImage* out) {
-  if (!isLevels(type_) || !isLevels(type) || type == type_) return QK_RESULT::kBadParam;
+  if (!isLevels(type_) || !isLevels(type) || type == type_) return kBadParam;
   if (type == PixelType::kBitonal) {
     return IpwToResult(dithersToBitonal(flags) ? w_makeBrightnessContrastTable(state())
                                                : w_threshold(state()));
   }
   MRC_TRY(convertDirectly(type, flags, false, out));
   if (!out) releaseLayersUnlessSelector(type);
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 QK_RESULT Image::ApplyLookupTable(const uint8_t* table, OwnedImage* out) {
@@ -192,21 +195,20 @@ QK_RESULT Image::ApplyLookupTable(const uint8_t* table, OwnedImage* out) {
 }
 
 QK_RESULT Image::OrderedDither(Size size, PixelType type, Point phase, OwnedImage* out) {
-  if (!isPalette(type)) return QK_RESULT::kBadParam;
+  if (!isPalette(type)) return kBadParam;
   ImageScaler scaler(owner());
   MRC_TRY(scaler.PrepareOrderedDither(type, kIdentityTable.data()));
   OwnedImage dithered;
   MRC_TRY(Create(owner(), type, size, resolution(), &dithered));
   MRC_TRY(scaler.dither(*this, ImageBounds(*this), phase, *dithered));
-  return commit(type, std::move(dithered->raster_), out,
-                [&](ChildRole role, Image& child, OwnedImage* made) {
-                  return role == ChildRole::kMask ? child.ResizeSmooth(size, kQualityBest, made)
-                                                  : QK_RESULT::kOk;
-                });
+  return commit(
+      type, std::move(dithered->raster_), out, [&](ChildRole role, Image& child, OwnedImage* made) {
+        return role == ChildRole::kMask ? child.ResizeSmooth(size, kQualityBest, made) : kOk;
+      });
 }
 
 QK_RESULT Image::StretchLevels(int32_t low, int32_t high, OwnedImage* out) {
-  if (!isContinuous(type_) || low == high) return QK_RESULT::kInternalError;
+  if (!isContinuous(type_) || low == high) return kInternalError;
   const int64_t white = lowBits(plane().depth);
   LookupTable table = {};
   for (int64_t level = 0; level <= white; ++level) {
@@ -216,12 +218,12 @@ QK_RESULT Image::StretchLevels(int32_t low, int32_t high, OwnedImage* out) {
 }
 
 QK_RESULT Image::MakeBrightnessContrastTable() const {
-  if (type_ == PixelType::kBitonal) return QK_RESULT::kBadParam;
+  if (type_ == PixelType::kBitonal) return kBadParam;
   return IpwToResult(w_makeBrightnessContrastTable(state()));
 }
 
 QK_RESULT Image::Binarize(uint32_t flags, uint32_t scale) {
-  if (!isGray(type_) || scale > 2) return QK_RESULT::kInternalError;
+  if (!isGray(type_) || scale > 2) return kInternalError;
   const bool withLevels = binarizes(flags) && (flags & kDitherToBitonal) != 0;
   return IpwToResult(withLevels || type_ == PixelType::kGray4 ? w_binarizeInit(state())
                                                               : w_binarize2Init(state()));
@@ -229,7 +231,7 @@ QK_RESULT Image::Binarize(uint32_t flags, uint32_t scale) {
 
 QK_RESULT Image::MakeBitonalRendition() {
   constexpr uint32_t kSharpEnoughDpi = 150;
-  if (!isContinuous(type_) || rendition_.image) return QK_RESULT::kInternalError;
+  if (!isContinuous(type_) || rendition_.image) return kInternalError;
   const bool enlarged = wholeDpi(resolution()).x < kSharpEnoughDpi;
   const auto scale = [&](int64_t value) { return enlarged ? value * 3 / 2 : value; };
 
@@ -240,7 +242,7 @@ QK_RESULT Image::MakeBitonalRendition() {
   MRC_TRY(made->SetResolution(
       {saturate<uint32_t>(scale(GetXResolution())), saturate<uint32_t>(scale(GetYResolution()))}));
   rendition_.image = std::move(made);
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 }  // namespace mrc

@@ -5,8 +5,10 @@
 
 namespace mrc {
 
+using enum QK_RESULT;
+
 QK_RESULT Image::Clone(OwnedImage* out) {
-  if (!out) return QK_RESULT::kOk;
+  if (!out) return kOk;
   OwnedPixr copy(state());
   MRC_TRY(IpwToResult(w_copyPixr(state(), raster(), copy.slot())));
   return commit(type_, std::move(copy), out,
@@ -14,12 +16,12 @@ QK_RESULT Image::Clone(OwnedImage* out) {
 }
 
 QK_RESULT Image::copyChildTo(ChildRole role, Image& to) const {
-  if (to.size() != size()) return QK_RESULT::kInternalError;
-  if (!child(role)) return QK_RESULT::kOk;
+  if (to.size() != size()) return kInternalError;
+  if (!child(role)) return kOk;
   OwnedImage copy;
   MRC_TRY(child(role)->Clone(&copy));
   to.setChild(role, std::move(copy));
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 QK_RESULT Image::Crop(const Box& rect, OwnedImage* out) {
@@ -43,13 +45,13 @@ QK_RESULT Image::MakeRasterList(std::span<const LayerEntry> items, RasterList* l
   RasterList made(allocator());
   for (const LayerEntry& item : items) {
     Image* image = findHandle<Image>(item.image);
-    if (!image) return QK_RESULT::kBadParam;
+    if (!image) return kBadParam;
     OwnedPixr shared(image->state());
     MRC_TRY(IpwToResult(w_createPixrReference(image->state(), image->raster(), shared.slot())));
-    if (!made.push({item.position, std::move(shared)})) return QK_RESULT::kOutOfMemory;
+    if (!made.push({item.position, std::move(shared)})) return kOutOfMemory;
   }
   *list = std::move(made);
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 void Image::FreeRasterList(RasterList* list) {

@@ -5,6 +5,9 @@
 #include "imagelib/ops/combine.h"
 
 namespace mrc {
+
+using enum QK_RESULT;
+
 namespace {
 
 bool isFourBit(PixelType type) { return BitsPerPixelOfType(type) == 4; }
@@ -22,13 +25,13 @@ QK_RESULT selectChannels(const Image& selector, Image& destination, Select selec
     MRC_TRY(IpwToResult(select(layerChannel(selector.child(ChildRole::kBackground), c),
                                layerChannel(selector.child(ChildRole::kForeground), c), &out)));
   }
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 // Without a background, the black is added to what the destination holds.
 QK_RESULT flattenBitonal(const Image& selector, Image& destination) {
-  if (selector.pixelType() != PixelType::kBitonal) return QK_RESULT::kBadParam;
-  if (destination.pixelType() != PixelType::kBitonal) return QK_RESULT::kInternalError;
+  if (selector.pixelType() != PixelType::kBitonal) return kBadParam;
+  if (destination.pixelType() != PixelType::kBitonal) return kInternalError;
   if (const Image* background = selector.child(ChildRole::kBackground)) {
     MRC_TRY(destination.Merge({}, background, {}, MergeMode::kCopy));
     MRC_TRY(destination.Merge({}, &selector, {}, MergeMode::kNotWithoutDestination));
@@ -48,25 +51,25 @@ PixelType typeOf(const Image* layer) { return layer ? layer->pixelType() : Pixel
 
 QK_RESULT Image::checkBandTypes(PixelType foreground, PixelType background, PixelType band) {
   if (foreground == PixelType::kNone && background == PixelType::kNone) {
-    return QK_RESULT::kInternalError;
+    return kInternalError;
   }
   if (foreground == PixelType::kBitonal || background == PixelType::kBitonal) {
-    return QK_RESULT::kNotImplemented;
+    return kNotImplemented;
   }
-  if (isFourBit(foreground) || isFourBit(background)) return QK_RESULT::kBadParam;
+  if (isFourBit(foreground) || isFourBit(background)) return kBadParam;
   const bool colored = foreground == PixelType::kRgb || background == PixelType::kRgb;
-  return colored == (band == PixelType::kRgb) ? QK_RESULT::kOk : QK_RESULT::kNotImplemented;
+  return colored == (band == PixelType::kRgb) ? kOk : kNotImplemented;
 }
 
 QK_RESULT Image::FlattenLayers(Image& destination) const {
   const PixelType foreground = typeOf(child(ChildRole::kForeground));
   const PixelType background = typeOf(child(ChildRole::kBackground));
-  if (isFourBit(foreground) || isFourBit(background)) return QK_RESULT::kBadParam;
+  if (isFourBit(foreground) || isFourBit(background)) return kBadParam;
   if (foreground == PixelType::kBitonal || background == PixelType::kBitonal) {
     return flattenBitonal(*this, destination);
   }
   if (failed(checkBandTypes(foreground, background, destination.type_))) {
-    return QK_RESULT::kInternalError;
+    return kInternalError;
   }
   return selectChannels(*this, destination, [&](const PIXR* back, const PIXR* front, PIXR** out) {
     return w_grayBinarySelect(state(), back, front, raster(), out);
@@ -77,7 +80,7 @@ QK_RESULT Image::FlattenLayersBand(int32_t firstRow, int32_t rowCount, Image& ba
   MRC_TRY(checkBandTypes(typeOf(child(ChildRole::kForeground)),
                          typeOf(child(ChildRole::kBackground)), band.type_));
   for (ChildRole role : kLayerRoles) {
-    if (child(role) && child(role)->GetWidth() < GetWidth()) return QK_RESULT::kBadParam;
+    if (child(role) && child(role)->GetWidth() < GetWidth()) return kBadParam;
   }
   return selectChannels(*this, band, [&](const PIXR* back, const PIXR* front, PIXR** out) {
     return w_grayBinarySelectBand(state(), back, front, raster(), firstRow, rowCount, out);
@@ -87,14 +90,14 @@ QK_RESULT Image::FlattenLayersBand(int32_t firstRow, int32_t rowCount, Image& ba
 QK_RESULT Image::ChooseCombineTypes(PixelType layer, PixelType output, CombineTypes* types) {
   if (output == PixelType::kBitonal) {
     *types = {PixelType::kBitonal, PixelType::kBitonal};
-    return QK_RESULT::kOk;
+    return kOk;
   }
   if (!isGray(output) && (BitsPerPixelOfType(output) == 0 || BitsPerPixelOfType(layer) == 0)) {
-    return QK_RESULT::kInternalError;
+    return kInternalError;
   }
   const bool colored = !isGray(output) && (isPalette(layer) || layer == PixelType::kRgb);
   *types = {PixelType::kGray4, colored ? PixelType::kRgb : PixelType::kGray8};
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 }  // namespace mrc

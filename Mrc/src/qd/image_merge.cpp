@@ -7,6 +7,9 @@
 #include "imagelib/ops/depth.h"
 
 namespace mrc {
+
+using enum QK_RESULT;
+
 namespace {
 
 bool needsSource(MergeMode mode) { return mode < MergeMode::kInvert; }
@@ -47,7 +50,7 @@ QK_RESULT pasteThroughMask(Image& target, const Box& area, const Image& source, 
 QK_RESULT stencil(Image& target, const Box& area, const Image& source, Point from, MergeMode mode) {
   const bool blackens = mode == MergeMode::kThroughMask;
   if (source.pixelType() != PixelType::kBitonal || (!blackens && mode != MergeMode::kOr)) {
-    return QK_RESULT::kInternalError;
+    return kInternalError;
   }
   OwnedImage levels;
   MRC_TRY(Image::Create(target.owner(), grayLike(target.pixelType()), source.size(), {}, &levels));
@@ -56,7 +59,7 @@ QK_RESULT stencil(Image& target, const Box& area, const Image& source, Point fro
     MRC_TRY(IpwToResult(
         i_rasterop(target.plane(c), area, blackens ? kRopAnd : kRopOr, levels->plane(), from)));
   }
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 uint8_t brightestEntry(Bytes palette) {
@@ -74,8 +77,8 @@ uint8_t brightestEntry(Bytes palette) {
 }  // namespace
 
 QK_RESULT Image::Merge(std::optional<Box> rect, const Image* source, Point from, MergeMode mode) {
-  if (mode < MergeMode::kAnd || mode > MergeMode::kWhite) return QK_RESULT::kInternalError;
-  if (needsSource(mode) && !source) return QK_RESULT::kInternalError;
+  if (mode < MergeMode::kAnd || mode > MergeMode::kWhite) return kInternalError;
+  if (needsSource(mode) && !source) return kInternalError;
   rendition_.valid = {};
   const Box area = rect.value_or(ImageBounds(*this));
   if (!needsSource(mode)) return combine(*this, area, ropOf(mode, type_), nullptr, {});
@@ -92,7 +95,7 @@ QK_RESULT Image::Merge(std::optional<Box> rect, const Image* source, Point from,
 QK_RESULT Image::Fill(std::optional<Box> rect, const uint8_t* rgb, OwnedImage* out) {
   const auto isAll = [&](int value) { return std::count(rgb, rgb + kColorChannels, value) == 3; };
   const bool white = !rgb || isAll(255);
-  if (!white && !isAll(0)) return QK_RESULT::kNotImplemented;
+  if (!white && !isAll(0)) return kNotImplemented;
   return inTwoSteps(
       out, [&](OwnedImage* copy) { return Clone(copy); },
       [&](Image& image) {
@@ -103,17 +106,17 @@ QK_RESULT Image::Fill(std::optional<Box> rect, const uint8_t* rgb, OwnedImage* o
 
 QK_RESULT Image::ApplyMask() {
   const Image* mask = child(ChildRole::kMask);
-  if (!mask) return QK_RESULT::kOk;
+  if (!mask) return kOk;
   if (mask->resolution() != resolution() || mask->type_ != PixelType::kBitonal) {
-    return QK_RESULT::kInternalError;
+    return kInternalError;
   }
   MRC_TRY(IpwToResult(w_combineGrayBinaryChannels(state(), raster(), mask->raster(),
                                                   MaskOp::kWhitenOutside, raster())));
-  return isPalette(type_) ? MapLastIndexToBrightest() : QK_RESULT::kOk;
+  return isPalette(type_) ? MapLastIndexToBrightest() : kOk;
 }
 
 QK_RESULT Image::MapLastIndexToBrightest() {
-  if (!isPalette(type_)) return QK_RESULT::kBadImageType;
+  if (!isPalette(type_)) return kBadImageType;
   LookupTable table = kIdentityTable;
   table[PaletteSize() - 1] = brightestEntry(palette());
   return IpwToResult(w_mapPixelsThroughLut(state(), raster(), table.data(), raster_.slot()));

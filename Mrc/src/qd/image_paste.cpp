@@ -2,6 +2,9 @@
 #include "Mrc/src/qd/image.h"
 
 namespace mrc {
+
+using enum QK_RESULT;
+
 namespace {
 
 uint32_t pasteFlags(uint32_t mode, bool isBase, bool intoBitonal) {
@@ -30,12 +33,12 @@ bool Image::FitsAt(Point position, const Image& base, const Image& layer, Box* r
 }
 
 QK_RESULT Image::PasteLayers(const LayerList& list, bool consume, uint32_t mode) {
-  if (list.entries.empty()) return QK_RESULT::kOk;
+  if (list.entries.empty()) return kOk;
   const Image* base = findHandle<Image>(list.entries.front().image);
   OwnedImage spentBase;  // Later entries are still placed by it.
   for (LayerEntry& entry : list.entries) {
     Image* layer = findHandle<Image>(entry.image);
-    if (!layer || layer == spentBase.get()) return QK_RESULT::kBadImageHandle;
+    if (!layer || layer == spentBase.get()) return kBadImageHandle;
     if (layer == this) continue;
     MRC_TRY(PasteLayer(*layer, entry.position, *base, mode));
     if (!consume) continue;
@@ -43,13 +46,13 @@ QK_RESULT Image::PasteLayers(const LayerList& list, bool consume, uint32_t mode)
     OwnedImage spent(layer, {&layer->allocator()});
     if (layer == base) spentBase = std::move(spent);
   }
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 QK_RESULT Image::PasteLayer(Image& layer, Point position, const Image& base, uint32_t mode) {
   const Point corner = MapRect(boxAt(position, {}), *this, base).corner();
   const Box area = trimmed(boxAt(corner, MapRect(ImageBounds(layer), *this, layer).size()), size());
-  if (area.empty()) return QK_RESULT::kOk;
+  if (area.empty()) return kOk;
 
   const bool isBase = &layer == &base;
   const bool bitonal = type_ == PixelType::kBitonal;
@@ -60,11 +63,11 @@ QK_RESULT Image::PasteLayer(Image& layer, Point position, const Image& base, uin
   MRC_TRY(piece->ApplyMask());
   const bool opaque = isBase || !piece->child(ChildRole::kMask);
   MRC_TRY(Merge(area, piece.get(), {}, opaque ? MergeMode::kCopy : MergeMode::kThroughMask));
-  if (!isBase) return QK_RESULT::kOk;
+  if (!isBase) return kOk;
 
   MRC_TRY(SetPalette(piece->palette_.data()));
   constexpr uint32_t kLayerModes = kPasteForeground | kPasteBackground | kPasteKeepsLayers;
-  if (!bitonal || (mode & kLayerModes) != kPasteKeepsLayers) return QK_RESULT::kOk;
+  if (!bitonal || (mode & kLayerModes) != kPasteKeepsLayers) return kOk;
   MRC_TRY(base.CopyBackgroundTo(*this));
   return base.CopyForegroundTo(*this);
 }

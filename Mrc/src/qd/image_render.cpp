@@ -4,6 +4,9 @@
 #include "Mrc/src/qd/image.h"
 
 namespace mrc {
+
+using enum QK_RESULT;
+
 namespace {
 
 QK_RESULT createLike(const Image& model, PixelType type, OwnedImage* out) {
@@ -24,7 +27,7 @@ bool dithersOrdered(PixelType from, PixelType to, uint32_t flags, const uint8_t*
 
 QK_RESULT combineTypesOf(const Image& image, uint32_t flags, PixelType output,
                          CombineTypes* types) {
-  if (!image.usesLayers(flags)) return QK_RESULT::kInternalError;
+  if (!image.usesLayers(flags)) return kInternalError;
   const bool hasForeground = image.child(ChildRole::kForeground) != nullptr;
   return Image::ChooseCombineTypes(
       image.childType(hasForeground ? ChildRole::kForeground : ChildRole::kBackground), output,
@@ -67,7 +70,7 @@ QK_RESULT isolateRegion(Image& source, const RegionRequest& request, const Image
     return source.RenderRegionDirect(withoutColorMaps(request), **region);
   }
   const Box shown = boxAt(request.position, target.size());
-  if (shown == boxOf(request.output)) return QK_RESULT::kOk;
+  if (shown == boxOf(request.output)) return kOk;
   if (!scales || wantsBest(request.flags)) return source.Crop(request.source, region);
   return source.RescaleRegion(request.output, shown, region);
 }
@@ -84,7 +87,7 @@ QK_RESULT renderConverted(Image& region, const RegionRequest& request, Image& ta
                                           request.palette, &converted));
     MRC_TRY(target.Merge({}, converted.get(), {}, MergeMode::kCopy));
   }
-  return request.toneMap ? target.ApplyLookupTable(request.toneMap) : QK_RESULT::kOk;
+  return request.toneMap ? target.ApplyLookupTable(request.toneMap) : kOk;
 }
 
 // The scale at which binarising itself gives `size`.
@@ -206,7 +209,7 @@ QK_RESULT Image::ConvertForOutputWithChildren(Size size, PixelType type, uint32_
   MRC_TRY(flat->ConvertType(type, flags, {}, palette));
   if (out) {
     *out = std::move(flat);
-    return QK_RESULT::kOk;
+    return kOk;
   }
   ReleaseForeground();
   ReleaseBackground();

@@ -5,6 +5,9 @@
 #include "imagelib/ops/subsample.h"
 
 namespace mrc {
+
+using enum QK_RESULT;
+
 namespace {
 
 bool isMultiple(Size large, Size small, int64_t factor) {
@@ -66,7 +69,7 @@ QK_RESULT Image::ScaleToGray4(Size size, OwnedImage* out) {
 }
 
 QK_RESULT Image::RescaleRegion(Size size, const Box& region, OwnedImage* out) {
-  if (!out || usesLayers(kUseForeground | kUseBackground)) return QK_RESULT::kNotImplemented;
+  if (!out || usesLayers(kUseForeground | kUseBackground)) return kNotImplemented;
   MRC_TRY(scaler_.PrepareRescale(*this, size));
   const RectRec area{region};
   OwnedPixr part(state());
@@ -81,7 +84,7 @@ QK_RESULT Image::RescaleRegion(Size size, const Box& region, OwnedImage* out) {
 
 QK_RESULT Image::ResizeToResolution(Resolution resolution, uint32_t flags, OwnedImage* out) {
   const std::optional<Size> size = sizeAt(*this, resolution);
-  if (!size) return QK_RESULT::kInternalError;
+  if (!size) return kInternalError;
   MRC_TRY(ResizeSmooth(*size, flags, out));
   return (out ? **out : *this).SetResolution(resolution);
 }
@@ -89,7 +92,7 @@ QK_RESULT Image::ResizeToResolution(Resolution resolution, uint32_t flags, Owned
 QK_RESULT Image::ConvertToResolution(Resolution resolution, PixelType type, uint32_t flags,
                                      OwnedImage* out) {
   const std::optional<Size> size = sizeAt(*this, resolution);
-  if (!size) return QK_RESULT::kInternalError;
+  if (!size) return kInternalError;
   MRC_TRY(ConvertForOutput(*size, type, flags, nullptr, out));
   return (out ? **out : *this).SetResolution(resolution);
 }

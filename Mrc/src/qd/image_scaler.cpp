@@ -8,6 +8,9 @@
 #include "Mrc/src/qd/image.h"
 
 namespace mrc {
+
+using enum QK_RESULT;
+
 namespace {
 
 constexpr int32_t kReducedDepth = 4;
@@ -19,7 +22,7 @@ constexpr std::array<uint8_t, 8> kCornerEntries = {0, 12, 10, 14, 9, 13, 11, 15}
 }  // namespace
 
 QK_RESULT ImageScaler::PrepareRescale(const Image& image, Size size) {
-  if (rescale_ && rescale_->size == size && rescaleSource_ == image.size()) return QK_RESULT::kOk;
+  if (rescale_ && rescale_->size == size && rescaleSource_ == image.size()) return kOk;
   ReleaseRescale();
   rescaleSource_ = image.size();
   return IpwToResult(w_makeRescaleTable(state(), image.raster(), size, &rescale_));
@@ -34,7 +37,7 @@ QK_RESULT ImageScaler::PrepareReduce(const Image& source, int32_t bandX, int32_t
     MRC_TRY(IpwToResult(w_makeArbScaleToGrayTable(state(), output, source.size(), kReducedDepth,
                                                   kLargestWindow, &table_)));
   }
-  if (bandState_ && bandX_ == bandX && bandWidth_ == bandWidth) return QK_RESULT::kOk;
+  if (bandState_ && bandX_ == bandX && bandWidth_ == bandWidth) return kOk;
   ReleaseBandState();
   bandX_ = bandX;
   bandWidth_ = bandWidth;
@@ -46,10 +49,10 @@ QK_RESULT ImageScaler::PrepareOrderedDither(PixelType type, const uint8_t* map) 
   ReleaseBandState();
   ReleaseTable();
   if (dither_ && ditherType_ == type && std::equal(ditherMap_.begin(), ditherMap_.end(), map)) {
-    return QK_RESULT::kOk;
+    return kOk;
   }
   ReleaseDither();
-  if (!ditherMap_.allocate(allocator(), kMaxPaletteEntries)) return QK_RESULT::kOutOfMemory;
+  if (!ditherMap_.allocate(allocator(), kMaxPaletteEntries)) return kOutOfMemory;
   std::copy_n(map, ditherMap_.size(), ditherMap_.data());
   ditherType_ = type;
   const int32_t levels = type == PixelType::kPalette4 ? 2 : 6;

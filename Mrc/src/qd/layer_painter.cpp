@@ -5,17 +5,19 @@
 
 namespace mrc {
 
+using enum QK_RESULT;
+
 QK_RESULT LayerPainter::prepare(const Box& region) {
   // An output that the image cannot be reduced to is refused before any band is asked for.
   const std::optional<Part> part = partIn(region);
-  return part && reduction_ == Reduction::kWhole ? prepareReduction(*part) : QK_RESULT::kOk;
+  return part && reduction_ == Reduction::kWhole ? prepareReduction(*part) : kOk;
 }
 
 bool LayerPainter::hides(const Box& band) const { return bounds_.contains(band) && !masked(); }
 
 QK_RESULT LayerPainter::paint(const Box& band, Image& target) {
   const std::optional<Part> part = partIn(band);
-  if (!part) return QK_RESULT::kOk;
+  if (!part) return kOk;
   const Box covered = page_.toOutput(band);
   const bool layered = image_.usesLayers(flags_);
 
@@ -87,14 +89,14 @@ QK_RESULT LayerPainter::scaleInto(const Part& part, Image& target) {
   for (int32_t c = 0; c < image_.channels(); ++c) {
     columns_.mapRows(image_.plane(c), rowOf, target.plane(c).band(0, part.output.height));
   }
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 QK_RESULT LayerPainter::scaleCopy(const Part& part, OwnedImage* piece) {
   const Image::HiddenLayers alone(image_);
   MRC_TRY(image_.Crop(part.source, piece));
   const Size size = part.output.size();
-  if (size == part.source.size()) return QK_RESULT::kOk;
+  if (size == part.source.size()) return kOk;
   const bool toGray = reduction_ == Reduction::kEachPiece && size.width <= part.source.width;
   return toGray ? (*piece)->ScaleToGray4(size) : (*piece)->ResizeSmooth(size, flags_);
 }
@@ -117,14 +119,14 @@ QK_RESULT LayerPainter::checkLayerTypes(PixelType band) const {
   };
   MRC_TRY(Image::checkBandTypes(shownType(ChildRole::kForeground),
                                 shownType(ChildRole::kBackground), band));
-  return image_.bitsPerPixel() <= 4 ? QK_RESULT::kOk : QK_RESULT::kInternalError;
+  return image_.bitsPerPixel() <= 4 ? kOk : kInternalError;
 }
 
 QK_RESULT LayerPainter::startLayer(ChildRole role, const Part& part, Owned<LayerRows>& rows) {
   Image* layer = image_.layerInUse(role, flags_);
-  if (!layer) return QK_RESULT::kOk;
+  if (!layer) return kOk;
   const Resolution own = layer->resolution();
-  if (own.x == 0 || own.y == 0 || ImageBounds(*layer).empty()) return QK_RESULT::kInternalError;
+  if (own.x == 0 || own.y == 0 || ImageBounds(*layer).empty()) return kInternalError;
   const Box area = MapRect(part.source, own, image_.resolution());
 
   if (!rows) {
@@ -135,13 +137,13 @@ QK_RESULT LayerPainter::startLayer(ChildRole role, const Part& part, Owned<Layer
         scaleOf(page_.resolution.x, own.x, page_.output.width, page_.extent.width),
         scaleOf(page_.resolution.y, own.y, page_.output.height, page_.extent.height)};
     Owned<LayerRows> made = makeOwned<LayerRows>(image_.allocator(), *layer, scale);
-    if (!made) return QK_RESULT::kOutOfMemory;
+    if (!made) return kOutOfMemory;
     MRC_TRY(made->prepare(area.x, part.output.width));
     rows = std::move(made);
   }
   rows->startBand(area.y);
   const bool smooth = role == ChildRole::kForeground ? wantsBest(flags_) : smooths(flags_);
-  return smooth ? rows->checkSmoothing(area, part.output.size()) : QK_RESULT::kOk;
+  return smooth ? rows->checkSmoothing(area, part.output.size()) : kOk;
 }
 
 QK_RESULT LayerPainter::flattenInto(const Part& part, Image& target) {
@@ -159,7 +161,7 @@ QK_RESULT LayerPainter::flattenInto(const Part& part, Image& target) {
                     part.output.width);
     }
   }
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 }  // namespace mrc

@@ -5,6 +5,9 @@
 #include <utility>
 
 namespace mrc {
+
+using enum QK_RESULT;
+
 namespace {
 
 std::optional<ScaleRatio> ratioOf(Fraction scale) {
@@ -22,7 +25,7 @@ QK_RESULT LayerRows::prepare(int32_t column, int32_t width) {
 
   const size_t bytes = columns_.rowBytes();
   if (!storage_.allocate(layer_.allocator(), bytes * (kColorChannels + 1))) {
-    return QK_RESULT::kOutOfMemory;
+    return kOutOfMemory;
   }
   for (size_t c = 0; c < lines_.size(); ++c) {
     lines_[c] = storage_.data() + (isGray(layer_.pixelType()) ? 0 : c * bytes);
@@ -31,23 +34,23 @@ QK_RESULT LayerRows::prepare(int32_t column, int32_t width) {
     indices_ = storage_.data() + kColorChannels * bytes;
     for (size_t i = 0; i < colors_.size(); ++i) colors_[i] = paletteEntry(layer_.palette(), i);
   }
-  return QK_RESULT::kOk;
+  return kOk;
 }
 
 // The library smooths only where the size stays the same, and then the pixels do too. So its answer
 // is wanted and its result is not.
 QK_RESULT LayerRows::checkSmoothing(Box area, Size output) {
-  if (scale_.x == Fraction{} && scale_.y == Fraction{}) return QK_RESULT::kOk;
+  if (scale_.x == Fraction{} && scale_.y == Fraction{}) return kOk;
   const std::optional<ScaleRatio> x = ratioOf(scale_.x);
   const std::optional<ScaleRatio> y = ratioOf(scale_.y);
-  if (!x || !y) return QK_RESULT::kNotImplemented;
+  if (!x || !y) return kNotImplemented;
 
   // Smoothing looks one row ahead.
   area.width = std::max(area.width, scale_.x.inverse().timesRoundedUp(output.width));
   area.height = saturate<int32_t>(
       int64_t{1} + std::max(area.height, scale_.y.inverse().timesRoundedUp(output.height)));
   area = intersect(area, ImageBounds(layer_));
-  if (area.empty()) return QK_RESULT::kOk;
+  if (area.empty()) return kOk;
 
   OwnedImage piece;
   MRC_TRY(layer_.Crop(area, &piece));

@@ -5,6 +5,8 @@
 
 namespace mrc {
 
+using enum QK_RESULT;
+
 ImageRegionReader::~ImageRegionReader() {
   if (Image* source = findHandle<Image>(source_)) source->ditherState().setTarget(nullptr);
 }
@@ -40,7 +42,7 @@ QK_RESULT ImageRegionReader::ReadLines(uint8_t* buffer, uint32_t plane, uint32_t
   Box rest = settings_.region;
   const bool upwards = rowLayout_.has(kTaskBottomUp);
   const int64_t skipped = upwards ? line : int64_t{line} - rest.y;
-  if (skipped < 0 || skipped >= rest.height) return QK_RESULT::kBadParam;
+  if (skipped < 0 || skipped >= rest.height) return kBadParam;
   rest.height -= static_cast<int32_t>(skipped);
   if (!upwards) rest.y += static_cast<int32_t>(skipped);
   restart(rest);
@@ -49,7 +51,7 @@ QK_RESULT ImageRegionReader::ReadLines(uint8_t* buffer, uint32_t plane, uint32_t
 
 QK_RESULT ImageRegionReader::RenderBand() {
   Image* source = findHandle<Image>(source_);
-  if (!source) return QK_RESULT::kNotImplemented;
+  if (!source) return kNotImplemented;
 
   Box covered = pending();
   covered.height = std::min(covered.height, bandRows_);
