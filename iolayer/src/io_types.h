@@ -38,6 +38,9 @@ enum class [[nodiscard]] IoResult : int32_t{
 };
 
 constexpr bool isWarning(IoResult result) { return result >= IoResult::kWarning; }
+constexpr IoResult withoutWarning(IoResult result) {
+  return isWarning(result) ? IoResult::kOk : result;
+}
 
 // Detection gives kNone, kQdcf2, kQdcf3 or kTiffFx.
 enum class IoDocType : uint32_t {
@@ -84,6 +87,11 @@ enum class IoCompressionClass : uint32_t {
 
 constexpr IoCompressionClass operator|(IoCompressionClass a, IoCompressionClass b) {
   return IoCompressionClass{static_cast<uint32_t>(a) | static_cast<uint32_t>(b)};
+}
+
+constexpr bool isToken(IoCompressionClass compression) {
+  return compression == IoCompressionClass::kToken ||
+         compression == IoCompressionClass::kTokenVariant;
 }
 
 // The numbers are bits per sample.

@@ -82,7 +82,7 @@ struct Image {
   std::vector<uint16_t> omittedTags;
 };
 
-// Codes `picture` in strips: raw, T.4, T.6 or JPEG. For the other codings see codedImage.
+// Codes `picture` in strips. JBIG2 and token strips need shared data; for them see codedImage.
 Image imageOf(const Picture& picture, Coding coding = Coding::kRaw, int rowsPerStrip = 0);
 // An image with the size, depth and channels of `like`, whose strips are coded already.
 Image codedImage(const Picture& like, Coding coding, std::vector<Strip> strips,

@@ -1,0 +1,123 @@
+// The TIFF-FX reader's records, and how they are built from a file (RFC 2301).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "iolayer/src/tiff/layers.h"
+#include "iolayer/src/tiff/strips.h"
+
+namespace mrc {
+
+using TfxInstance = tiff::Instance;
+using TfxFile = tiff::File;
+using TfxPage = tiff::Page;
+using TfxImage = tiff::Image;
+using TfxTagSet = tiff::TagSet;
+
+// Bits of T4Options.
+inline constexpr uint32_t kT4TwoDimensionalBit = 1;
+inline constexpr uint32_t kT4FillBitsBit = 4;
+
+// The rules that a document is held to once TFX_ClassifyPage has looked at it.
+enum class ProfileClass : uint8_t {
+  kNone = 0,
+  kS = 1,
+  kF = 2,
+  kJ = 3,
+  kC = 4,
+  kL = 5,
+  kM = 6,
+  kSharedBilevel = 7,
+  kSharedLayered = 8,
+  kFAnyDpi = 10,
+  kCAnyDpi = 11,
+  kMAnyDpi = 12,
+  kSharedAnyDpi = 13,
+};
+
+// These profiles number their images strictly, and let them do without strips.
+constexpr bool isLayered(ProfileClass profile) {
+  using enum ProfileClass;
+  return profile == kM || profile == kSharedLayered || profile >= kMAnyDpi;
+}
+
+// The blocks of the shared-data directory, as far as they have been reached.
+struct SharedDirectory {
+  struct Block {
+    uint64_t entries;  // Their offset.
+    uint64_t firstNumber;
+    uint64_t endNumber;
+  };
+
+  explicit SharedDirectory(const Allocator& allocator) : blocks(allocator), seen(allocator) {}
+
+  std::optional<uint32_t> offset;
+  Vector<Block> blocks;
+  uint32_t nextBlock = 0;
+  tiff::KeySet seen;
+};
+
+struct TfxDocument : tiff::Document {
+  TfxDocument(TfxInstance& owner, const IoStream& stream)
+      : Document(owner, stream), pageIfds(owner.allocator), shared(owner.allocator) {
+    type = IoDocType::kTiffFx;
+  }
+
+  uint32_t firstIfd = 0;
+  Vector<uint32_t> pageIfds;
+  bool hasGlobalParameters = false;
+  ProfileClass profile = ProfileClass::kNone;
+  SharedDirectory shared;
+};
+
+inline TfxDocument& tfxDocumentOf(const TfxPage& page) {
+  return static_cast<TfxDocument&>(page.document);
+}
+
+// The file's structure. `globalsLeft` is the number of global IFDs that may still be merged.
+inline IoResult tfxReadTiffHeader(TfxFile& file, uint32_t* firstIfd) {
+  return file.readHeader(firstIfd);
+}
+inline constexpr auto& tfxReadIfdLink = tiff::readIfdLink;
+IoResult tfxCountPages(TfxDocument& document);
+IoResult tfxReadIfd(TfxImage& image, uint32_t offset, int& globalsLeft, uint32_t* next);
+IoResult tfxParseTag(TfxImage& image, const tiff::Entry& entry, int& globalsLeft);
+IoResult tfxReadTagValue(const TfxFile& file, const tiff::Entry& entry, std::span<uint32_t> values);
+// A warning means that a tag has ended the reading, and the image has no type.
+IoResult tfxReadImageTags(TfxImage& image);
+IoResult tfxFillImageDesc(TfxImage& image);
+// Copies the whole values of `from`, with the bytes of each unit reversed if `swap` is set.
+void tfxCopySwapped(Bytes from, uint8_t* to, tiff::FieldType type, bool swap);
+
+// Pages and images.
+inline constexpr auto& tfxGetIpwState = tiff::getIpwState;
+inline constexpr auto& tfxCreateImage = tiff::createImage;
+inline constexpr auto& tfxAddLayerCount = tiff::addLayerCount;
+IoResult tfxPageIfdOffset(tiff::Document& document, uint32_t index, uint32_t* offset);
+// A primary image is built with all the others of its page, or not at all.
+IoResult tfxBuildImage(TfxImage& image);
+IoResult tfxBuildSubIfdImages(TfxPage& page);
+IoResult tfxBuildMaskImages(TfxImage& image);
+// Fits an image to its page and its document's profile. A warning leaves it usable.
+IoResult tfxBuildImageInfo(TfxImage& image);
+// Warns of an image whose compression is not usual for its type.
+IoResult tfxCheckCompression(const TfxImage& image);
+
+// Every record owns what hangs from it.
+inline void tfxFreeTagArrays(TfxTagSet& tags) { tags = {}; }
+inline void tfxFreeImages(tiff::ImageList& images) { images.clear(); }
+inline void tfxFreePages(TfxDocument& document) { document.pages.clear(); }
+inline void tfxFreeDocument(TfxDocument& document) {
+  tfxFreePages(document);
+  document.instance.allocator.destroy(&document);
+}
+
+// Stored strips.
+inline constexpr auto& tfxStripOfRow = tiff::stripOfRow;
+inline constexpr auto& tfxLocateStrip = tiff::locateStrip;
+// Most significant bit first, and a JPEG strip with its tables.
+IoResult tfxReadCompressedStrip(const TfxImage& image, tiff::Extent extent, IoBuffer& strip);
+
+}  // namespace mrc

@@ -1,0 +1,163 @@
+// The operations of the TIFF-FX back end on documents, pages and images.
+#include "iolayer/src/tfx/tfxread.h"
+
+#include "iolayer/src/tfx/decoding.h"
+#include "iolayer/src/tfx/side_data.h"
+#include "iolayer/src/tiff/description.h"
+
+namespace mrc {
+namespace {
+
+using enum IoResult;
+
+IoResult findImage(TfxPage& page, uint32_t layer, uint32_t index, TfxImage** image) {
+  const bool firstUse = page.layerCounts.empty() && layer == 0;
+  if (!firstUse && index >= tiff::imageCountOf(page.layerCounts, layer)) return kInvalidParameter;
+  MRC_TRY(tfxBuildImage(page.primary));
+  if (firstUse) layer = page.primary.desc.layer;
+  if (!tiff::findImage(page, layer, index) && page.images.empty()) {
+    MRC_TRY(tfxBuildSubIfdImages(page));
+  }
+
+  *image = tiff::findImage(page, layer, index);
+  if (!*image) return kInternalError;
+  const bool exact = (*image)->desc.layer == layer && (*image)->desc.order == index;
+  return exact || !isLayered(tfxDocumentOf(page).profile) ? kOk : kCorrupt;
+}
+
+IoResult buildPage(TfxPage& page) {
+  IoImageInfo primary;
+  const uint32_t layer = page.primary.built ? page.primary.desc.layer : 0;
+  const IoResult warning = TFX_GetImageInfo(page, layer, 0, &primary);
+  MRC_TRY(withoutWarning(warning));
+  MRC_TRY(tfxReadAnnotationHeader(page));
+  page.built = true;
+  return warning;
+}
+
+}  // namespace
+
+IoResult TFX_IsMrc(const IoStream& stream, IoVersion* version) {
+  *version = {};
+  TfxFile file(stream, kHeap);
+  uint32_t firstIfd = 0;
+  MRC_TRY(tfxReadTiffHeader(file, &firstIfd));
+  *version = kTfxVersion;
+  return kOk;
+}
+
+IoResult TFX_OpenDocumentRead(TfxInstance& instance, const IoStream& stream,
+                              IoDocument** document) {
+  Owned<TfxDocument> opened = makeOwned<TfxDocument>(instance.allocator, instance, stream);
+  if (!opened) return kOutOfMemory;
+  MRC_TRY(tfxReadTiffHeader(opened->file, &opened->firstIfd));
+  opened->info.version = kTfxVersion;
+  *document = opened.release();
+  return kOk;
+}
+
+IoResult TFX_CloseDocument(TfxDocument& document) {
+  tfxFreeDocument(document);
+  return kOk;
+}
+
+IoResult TFX_GetDocInfo(TfxDocument& document, IoDocInfo* info) {
+  *info = {};
+  IoResult warning = kOk;
+  if (!document.infoRead) {
+    MRC_TRY(tfxCountPages(document));
+    document.infoRead = true;
+    IoPageInfo firstPage;
+    warning = TFX_GetPageInfo(document, 0, &firstPage);
+    MRC_TRY(withoutWarning(warning));
+  }
+  *info = document.info;
+  return warning;
+}
+
+IoResult TFX_GetPageInfo(TfxDocument& document, int32_t index, IoPageInfo* info) {
+  *info = {};
+  if (!document.infoRead) return kOutOfSequence;
+  if (index < 0) index = document.info.pageCount - 1;
+  if (index < 0) return kInvalidParameter;
+  if (index == 0 && document.info.pageCount == 0) return kOk;
+
+  TfxPage* page = nullptr;
+  MRC_TRY(getPage(document, index, tfxPageIfdOffset, &page));
+  const IoResult warning = page->built ? kOk : buildPage(*page);
+  MRC_TRY(withoutWarning(warning));
+  *info = reportPage(*page);
+  return warning;
+}
+
+IoResult TFX_GetImageInfo(TfxPage& page, uint32_t layer, uint32_t index, IoImageInfo* info) {
+  *info = {};
+  TfxImage* image = nullptr;
+  MRC_TRY(findImage(page, layer, index, &image));
+  const IoResult warning = tfxBuildImageInfo(*image);
+  MRC_TRY(withoutWarning(warning));
+  if (image != &page.primary && !liesOnPage(*image)) return kCorrupt;
+
+  *info = infoOf(*image);
+  MRC_TRY(tfxCheckCompression(*image));
+  return warning;
+}
+
+IoResult TFX_GetLayerInfo(TfxPage& page, uint32_t layer, IoImageInfo* info) {
+  constexpr tiff::LayerRules kRules = {TFX_GetImageInfo, kUnsupported, true};
+  return getLayerInfo(page, layer, kRules, info);
+}
+
+IoResult TFX_GetMaskInfo(TfxImage& image, uint32_t index, IoImageInfo* info) {
+  *info = {};
+  MRC_TRY(tfxBuildMaskImages(image));
+  if (index >= image.masks.size()) return kInvalidParameter;
+  MRC_TRY(tfxBuildImage(*image.masks[index]));
+  *info = infoOf(*image.masks[index]);
+  return kOk;
+}
+
+IoResult TFX_GetStripOfRow(TfxPage& page, int32_t row, IoStrip* strip) {
+  return tfxStripOfRow(page.primary, row, strip);
+}
+
+IoResult TFX_GetDocProperty(TfxDocument& document, std::optional<int32_t>* property) {
+  property->reset();
+  IoDocType pageClass = {};
+  if (!document.infoRead) MRC_TRY(TFX_ClassifyPage(document, &pageClass));
+  if (!document.hasGlobalParameters || document.pages.empty() || !document.pages[0]) return kOk;
+  if (const auto stored = document.pages[0]->primary.tags.documentProperty) {
+    *property = static_cast<int32_t>(*stored - 1);
+  }
+  return kOk;
+}
+
+IoResult TFX_CompressedReadStrip(TfxImage& image, IoRows rows, IoBuffer* strip) {
+  if (!image.reading) return kOutOfSequence;
+  IoStrip found;
+  MRC_TRY(tfxStripOfRow(image, rows.first, &found));
+  if (found.rows != rows) return kInvalidParameter;
+  tiff::Extent extent;
+  MRC_TRY(tfxLocateStrip(image, found.index, &extent));
+  return tfxReadCompressedStrip(image, extent, *strip);
+}
+
+IoResult TFX_ImageReadStrip(TfxImage& image, IoRows rows, PIXR* raster, int32_t rasterRow,
+                            int32_t* rowsDone) {
+  return readRows(image, tfxReadStrip, rows, raster, rasterRow, rowsDone);
+}
+
+IoResult TFX_ImageReadLayer(TfxImage& first, PIXR* raster, int32_t* rowsDone) {
+  *rowsDone = 0;
+  IoImageInfo layer;
+  MRC_TRY(TFX_GetLayerInfo(first.page, first.desc.layer, &layer));
+  if (layer.type == IoImageType::kPalette8) return kUnsupported;
+  return tfxReadLayerToPixr(first, layer, raster, rowsDone);
+}
+
+IoResult TFX_Decompress(TfxImage& image, const IoCodedStrip& strip, PIXR* raster, IoRows rows,
+                        int32_t* rowsDone) {
+  return decompress(image, tfxDecompressStrip, strip, raster, rows, rowsDone);
+}
+
+}  // namespace mrc

@@ -1,0 +1,167 @@
+// Decoding TIFF-FX strips and layers.
+#include <algorithm>
+
+#include "imagelib/codecs/jpeg/iw_djpeg.h"
+#include "iolayer/src/tfx/conversion.h"
+#include "iolayer/src/tfx/decoding.h"
+#include "iolayer/src/tiff/description.h"
+
+namespace mrc {
+namespace {
+
+using enum IoResult;
+using enum IoCompressionClass;
+using enum IoImageType;
+using tiff::Band;
+using tiff::fromLibrary;
+using tiff::Photometric;
+
+constexpr uint16_t kPlanar = 2;
+
+bool isLab(Photometric photometric) {
+  return photometric >= Photometric::kCieLab && photometric <= Photometric::kItuLab;
+}
+
+bool needsInversion(Photometric photometric, const IoCodedStrip& strip) {
+  if (strip.type > kGray8) return false;
+  if (strip.options & kReadZeroIsBlack) return photometric == Photometric::kWhiteIsZero;
+  return photometric == Photometric::kBlackIsZero || photometric == Photometric::kYCbCr ||
+         isLab(photometric);
+}
+
+PostProcessing labConversionOf(Photometric photometric, IoImageType type) {
+  if (photometric == Photometric::kItuLab && (type == kGray8 || type == kColor8))
+    return kFromItuLab;
+  if (photometric == Photometric::kCieLab && type == kColor8) return kFromCieLab;
+  if (photometric == Photometric::kIccLab && type == kColor8) return kFromIccLab;
+  return 0;
+}
+
+IoResult decodeRaw(const TfxImage& image, const IoCodedStrip& strip, const Band& band,
+                   bool invert) {
+  const bool split = strip.type == kColor8 && image.tags.planarConfiguration != kPlanar &&
+                     (strip.options & kReadColorAsStored) == 0;
+  return split ? splitRawPixels(strip.data, band) : tfxCopyRawStrip(strip.data, band, invert);
+}
+
+IoResult decodeCoded(TfxImage& image, const IoCodedStrip& strip, const Band& band) {
+  switch (strip.compression) {
+    case kModifiedHuffman: return tfxDecodeMHStrip(image, strip.data, band);
+    case kT4OneDimensional:
+    case kT4TwoDimensional: return tfxDecodeT4Strip(image, strip.data, band);
+    case kT6: return tfxDecodeMMRStrip(image, strip.data, band);
+    case kJpeg: return tfxDecodeJpegStrip(image, strip.data, band);
+    default: return kUnsupported;
+  }
+}
+
+// Samples that a tag does not give are 0.
+template <typename T>
+LabCodes firstThree(std::span<const T> values) {
+  LabCodes codes = {};
+  std::copy_n(values.begin(), std::min(values.size(), codes.size()), codes.begin());
+  return codes;
+}
+
+IoResult convertFillColor(const TfxTagSet& tags, FillValues* color) {
+  const LabCodes codes = firstThree(tags.fillColor.span());
+  switch (tags.interpretation()) {
+    case Photometric::kRgb: std::ranges::copy(codes, color->begin()); return kOk;
+    case Photometric::kCieLab: *color = labCieLabToRgb(codes); return kOk;
+    case Photometric::kIccLab: *color = labIccLabToRgb(codes); return kOk;
+    case Photometric::kItuLab: *color = labItuLabToRgb(codes, tags.decode.span()); return kOk;
+    default: return kUnsupported;
+  }
+}
+
+IoResult fillRows(const TfxImage& image, const Band& band) {
+  FillValues color = {};
+  MRC_TRY(tfxGetFillColor(image, &color));
+  const bool gray = image.desc.type == kGray4 || image.desc.type == kGray8;
+  if (gray && (image.options & kReadZeroIsBlack) == 0) color[0] = ~color[0];
+
+  const PlaneView& plane = band.first();
+  const RectRec rows = {{0, band.rows().first, plane.width, plane.height}};
+  tfxClearRows(band);
+  return fromLibrary(w_fillPixrRect(image.work->state, &band.raster(), &rows, color));
+}
+
+IoResult drawImage(IPWState* state, const TfxImage& image, PIXR* pixels, Box area, PIXR* layer) {
+  if (!boxOf(shapeOf(*layer).size()).contains(area)) return kInternalError;
+  const RopCode code = image.desc.compression == kJpeg ? kRopCopy : kRopOr;
+  return fromLibrary(w_rasterop(state, layer, area, code, pixels));
+}
+
+}  // namespace
+
+IoResult tfxDecodeMHStrip(TfxImage& image, Bytes strip, const Band& band) {
+  return decodeCcitt(image, i_decompressRowsMH, {false, RowAlignment::kByte}, strip, band);
+}
+
+IoResult tfxDecodeT4Strip(TfxImage& image, Bytes strip, const Band& band) {
+  const uint32_t options = image.tags.t4Options.value_or(0);
+  const T4Format format = {(options & kT4TwoDimensionalBit) != 0,
+                           options & kT4FillBitsBit ? RowAlignment::kByte : RowAlignment::kNone};
+  return decodeCcitt(image, i_decompressRowsMR, format, strip, band);
+}
+
+IoResult tfxDecodeJpegStrip(TfxImage& image, Bytes strip, const Band& band) {
+  return decodeJpeg(image, isLab(image.tags.interpretation()), strip, band);
+}
+
+IoResult tfxDecompressStrip(TfxImage& image, const IoCodedStrip& strip, const Band& band) {
+  if (strip.type == kColor8 && image.tags.planarConfiguration == kPlanar &&
+      (strip.options & kReadColorAsStored) != 0) {
+    return kUnsupported;
+  }
+  const Photometric photometric = image.tags.interpretation();
+  const bool invert = needsInversion(photometric, strip);
+  PostProcessing steps = labConversionOf(photometric, strip.type);
+  if (strip.compression == kRaw) {
+    MRC_TRY(decodeRaw(image, strip, band, invert));
+  } else {
+    MRC_TRY(decodeCoded(image, strip, band));
+    if (invert) steps |= kInvert;
+  }
+  return tfxPostProcessPixr(image, band, steps);
+}
+
+Size tfxJpegProbe(IPWState* state, Bytes strip) {
+  IwJpegState jpeg;
+  JpegShape shape;
+  const IpwResult started = iw_jpegStartDecode(state, jpeg, jpegSourceOver(strip), {}, &shape);
+  return failed(started) ? Size() : shape.size;
+}
+
+IoResult tfxGetFillColor(const TfxImage& image, FillValues* color) {
+  const TfxTagSet& tags = image.tags;
+  if (!tags.fillColor.empty()) return convertFillColor(tags, color);
+  if (tags.defaultImageColor.empty()) {
+    color->fill(image.desc.layer == tiff::kBackgroundLayer ? UINT8_MAX : 0);
+  } else if (image.desc.type == kBitonal) {
+    *color = {tags.defaultImageColor[0] != 0};
+  } else {
+    *color = labItuLabToRgb(firstThree(tags.defaultImageColor.span()));
+  }
+  return kOk;
+}
+
+IoResult tfxReadStrip(TfxImage& image, tiff::Extent strip, const Band& band) {
+  if (strip.size == 0) return fillRows(image, band);
+  MRC_TRY(tfxReadCompressedStrip(image, strip, image.work->strip));
+  return tfxDecompressStrip(image, codedStripOf(image), band);
+}
+
+IoResult tfxReadRowsToPixr(TfxImage& image, IPWState* state, IoRows rows, PIXR* raster,
+                           int32_t rasterRow, int32_t* rowsDone) {
+  return readRowsToPixr(state, image, tfxReadStrip, rows, raster, rasterRow, rowsDone);
+}
+
+IoResult tfxReadLayerToPixr(TfxImage& first, const IoImageInfo& layer, PIXR* raster,
+                            int32_t* rowsDone) {
+  static constexpr IoCompressionClass kOrder[] = {kT4OneDimensional, kT4TwoDimensional, kT6, kRaw,
+                                                  kJpeg};
+  return assembleLayer(first, layer, {tfxReadStrip, kOrder, drawImage}, raster, rowsDone);
+}
+
+}  // namespace mrc

@@ -1,0 +1,135 @@
+// Building the images of a TIFF-FX page, and reading their stored strips.
+#include <algorithm>
+
+#include "base/scope_guard.h"
+#include "iolayer/src/tfx/conversion.h"
+#include "iolayer/src/tfx/jpeg_tables.h"
+#include "iolayer/src/tfx/model.h"
+
+namespace mrc {
+namespace {
+
+using enum IoResult;
+using tiff::allocated;
+using tiff::BadLink;
+using tiff::ImageKind;
+
+constexpr uint16_t kLeastSignificantBitFirst = 2;
+
+IoResult readAndCheck(TfxImage& image) {
+  MRC_TRY(withoutWarning(tfxReadImageTags(image)));
+  tiff::ImageDesc& desc = image.desc;
+  if (desc.kind == ImageKind::kPrimary) {
+    if (desc.type == IoImageType::kBitonal && desc.layer % 2 == 1) desc.layer = tiff::kMaskLayer;
+    if (desc.layer > tiff::kForegroundLayer) return kCorrupt;
+    desc.order = 0;
+  }
+  if (desc.type == IoImageType::kNone) return kUnsupported;
+  // The even layers are masks.
+  const bool fitsLayer = desc.layer % 2 == 1 || desc.type == IoImageType::kBitonal;
+  return fitsLayer && desc.layer <= tiff::kMaxCount ? kOk : kCorrupt;
+}
+
+// Hands out places within layers. An image whose place is taken goes after all that are.
+class Places {
+ public:
+  explicit Places(const Allocator& allocator) : taken_(allocator), highest_(allocator) {}
+
+  IoResult claim(tiff::ImageDesc& desc) {
+    if (desc.layer >= highest_.size()) MRC_TRY(allocated(highest_.resize(desc.layer + 1)));
+    uint64_t& highest = highest_[desc.layer];
+    if (taken_.contains(keyOf(desc))) desc.order = highest + 1;
+    highest = std::max(highest, desc.order);
+    return taken_.add(keyOf(desc));
+  }
+
+ private:
+  static uint64_t keyOf(const tiff::ImageDesc& desc) {
+    return desc.order * (tiff::kMaxCount + 1) + desc.layer;
+  }
+
+  tiff::KeySet taken_;
+  Vector<uint64_t> highest_;  // By layer.
+};
+
+// A SubIFD that is broken is left out without a word. Lack of memory is not its fault.
+IoResult buildLayerImages(TfxPage& page) {
+  Places places(page.document.file.allocator());
+  const auto add = [&](uint32_t ifd) {
+    Owned<TfxImage> image;
+    MRC_TRY(tfxCreateImage(page, ifd, ImageKind::kLayerImage, &image));
+    const IoResult built = tfxBuildImage(*image);
+    if (failed(built)) return built == kOutOfMemory ? built : kOk;
+    MRC_TRY(places.claim(image->desc));
+    return allocated(page.images.push(std::move(image)));
+  };
+  MRC_TRY(walkSubIfds(page, BadLink::kEndsChain, add));
+
+  tiff::sortByLayerAndOrder(page.images);
+  MRC_TRY(tfxAddLayerCount(page.layerCounts, page.primary.desc.layer, 1));
+  for (Owned<TfxImage>& image : page.images) {
+    image->desc.order = tiff::imageCountOf(page.layerCounts, image->desc.layer);
+    MRC_TRY(tfxAddLayerCount(page.layerCounts, image->desc.layer, 1));
+  }
+  return kOk;
+}
+
+}  // namespace
+
+IoResult tfxPageIfdOffset(tiff::Document& document, uint32_t index, uint32_t* offset) {
+  const Vector<uint32_t>& ifds = static_cast<TfxDocument&>(document).pageIfds;
+  if (index >= ifds.size()) return kInternalError;
+  *offset = ifds[index];
+  return *offset < tiff::kHeaderBytes ? kCorrupt : kOk;
+}
+
+IoResult tfxBuildImage(TfxImage& image) {
+  if (image.built) return kOk;
+  MRC_TRY(readAndCheck(image));
+  if (image.desc.kind == ImageKind::kPrimary) {
+    ScopeGuard undo([&] {
+      tfxFreeImages(image.page.images);
+      image.page.layerCounts.clear();
+    });
+    MRC_TRY(buildLayerImages(image.page));
+    undo.dismiss();
+  }
+  image.built = true;
+  return kOk;
+}
+
+IoResult tfxBuildSubIfdImages(TfxPage& page) {
+  return listImages(page, [](TfxImage& image, const tiff::LayerCounts&) {
+    MRC_TRY(tfxBuildImage(image));
+    image.desc.layer = image.tags.imageLayer[0];
+    image.desc.order = image.tags.imageLayer[1] - 1;
+    return image.desc.layer == 0 ? kCorrupt : kOk;
+  });
+}
+
+IoResult tfxBuildMaskImages(TfxImage& image) {
+  if (image.desc.maskCount == 0 || !image.masks.empty()) return kOk;
+  tiff::ImageList masks(image.file.allocator());
+  const auto add = [&](uint32_t ifd) {
+    Owned<TfxImage> mask;
+    MRC_TRY(tfxCreateImage(image.page, ifd, ImageKind::kMask, &mask));
+    MRC_TRY(tfxReadImageTags(*mask));
+    return masks.size() == tiff::kMaxCount ? kCorrupt : allocated(masks.push(std::move(mask)));
+  };
+  MRC_TRY(walkChain(image.file, image.tags.maskIfd, BadLink::kFails, add));
+  image.desc.maskCount = static_cast<uint32_t>(masks.size());
+  image.masks = std::move(masks);
+  return kOk;
+}
+
+IoResult tfxReadCompressedStrip(const TfxImage& image, tiff::Extent extent, IoBuffer& strip) {
+  const bool isJpeg = image.desc.compression == IoCompressionClass::kJpeg && extent.size != 0;
+  const Bytes tables = isJpeg ? image.tags.jpegTables.span() : Bytes();
+  MRC_TRY(image.file.readBlock(extent, strip, tables.size()));
+  if (image.tags.fillOrder == kLeastSignificantBitFirst) {
+    tfxReverseBitOrder(strip.span().subspan(tables.size()));
+  }
+  return tables.empty() ? kOk : insertJpegTables(tables, strip.span());
+}
+
+}  // namespace mrc

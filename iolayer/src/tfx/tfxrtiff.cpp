@@ -1,0 +1,223 @@
+// From a TIFF-FX file's IFDs to tags and image descriptions.
+#include <algorithm>
+#include <initializer_list>
+
+#include "iolayer/src/tfx/jpeg_tables.h"
+#include "iolayer/src/tfx/model.h"
+#include "iolayer/src/tiff/description.h"
+
+namespace mrc {
+namespace {
+
+using enum IoResult;
+using tiff::check;
+using tiff::FieldType;
+using tiff::keep;
+using tiff::TagValue;
+
+constexpr uint16_t kGlobalParametersTag = 400;
+// A file has one. The limit ends a chain of them that loops, and a nest that never ends.
+constexpr int kMaxGlobalIfds = 100;
+
+constexpr uint32_t kLayeredSubfile = 0x10;  // In NewSubfileType.
+constexpr uint32_t kJbig2VariantBit = 4;
+constexpr uint16_t kUnitCentimetre = 3;
+constexpr double kInchesPerCentimetre = 0.39370855400784843;
+
+template <typename T>
+bool isAmong(T value, std::initializer_list<T> values) {
+  return std::ranges::find(values, value) != values.end();
+}
+
+IoResult keepFillOrder(const TagValue& value, TfxTagSet& tags) {
+  MRC_TRY(readInto(value, tags.fillOrder));
+  return isAmong<int>(tags.fillOrder.value_or(1), {1, 2}) ? kOk : kUnsupported;
+}
+
+IoResult keepJpegTables(const TagValue& value, TfxTagSet& tags) {
+  if (value.entry.count <= kEmptyJpegBytes) return kOk;
+  MRC_TRY(value.readAll(tags.jpegTables));
+  return trimJpegTables(value.file.allocator(), tags.jpegTables);
+}
+
+IoResult keepDecode(const TagValue& value, TfxTagSet& tags) {
+  const bool valid =
+      value.entry.type == FieldType::kSignedRational && isAmong(value.entry.count, {2U, 6U});
+  return valid ? value.readAll(tags.decode) : kCorrupt;
+}
+
+IoResult keepDefaultImageColor(const TagValue& value, TfxTagSet& tags) {
+  const bool valid =
+      value.entry.type == FieldType::kShort && isAmong(value.entry.count, {1U, 3U, 4U});
+  return valid ? value.readAll(tags.defaultImageColor) : kCorrupt;
+}
+
+IoResult keepYCbCrPositioning(const TagValue& value, TfxTagSet& tags) {
+  MRC_TRY(readInto(value, tags.yCbCrPositioning));
+  return tags.yCbCrPositioning.value_or(1) == 1 ? kOk : kWarning;
+}
+
+IoResult keepStripRowCounts(const TagValue& value, TfxTagSet& tags) {
+  if (value.entry.count != 0) tags.strips.count = value.entry.count;
+  return value.readAll(tags.stripRowCounts);
+}
+
+IoResult keepFillColor(const TagValue& value, TfxTagSet& tags) {
+  using enum FieldType;
+  const bool valid = isAmong(value.entry.type, {kByte, kShort, kSignedLong}) &&
+                     value.entry.count == tags.samplesPerPixel.value_or(1);
+  return valid ? value.readAll(tags.fillColor) : kCorrupt;
+}
+
+IoResult keepImageLayer(const TagValue& value, TfxTagSet& tags) {
+  if (value.entry.count != tags.imageLayer.size()) return kCorrupt;
+  MRC_TRY(readInto(value, tags.imageLayer));
+  return tags.imageLayer[0] != 0 && tags.imageLayer[1] != 0 ? kOk : kCorrupt;
+}
+
+constexpr tiff::TagRule kRules[] = {
+    {263, keep<&TfxTagSet::threshholding>},
+    {266, keepFillOrder},
+    {269, check<Buffer<char>>},  // DocumentName.
+    {270, keep<&TfxTagSet::description>},
+    {274, keep<&TfxTagSet::orientation>},
+    {292, keep<&TfxTagSet::t4Options>},
+    {293, keep<&TfxTagSet::t6Options>},
+    {296, keep<&TfxTagSet::resolutionUnit>},
+    {297, check<std::array<uint16_t, 2>>},  // PageNumber.
+    {305, keep<&TfxTagSet::software>},
+    {306, check<Buffer<char>>},  // DateTime.
+    {315, keep<&TfxTagSet::artist>},
+    {316, keep<&TfxTagSet::artist>},  // HostComputer.
+    {317, keep<&TfxTagSet::predictor>},
+    {337, check<Buffer<char>>},  // TargetPrinter.
+    {347, keepJpegTables},
+    {401, check<uint32_t>},  // ProfileType.
+    {402, keep<&TfxTagSet::faxProfile>},
+    {403, check<uint32_t>},                 // CodingMethods.
+    {404, check<std::array<uint32_t, 4>>},  // VersionYear.
+    {405, check<uint32_t>},                 // ModeNumber.
+    {406, check<uint32_t>},
+    {433, keepDecode},
+    {434, keepDefaultImageColor},
+    {435, check<uint32_t>},
+    {436, keep<&TfxTagSet::jbig2Options>},
+    {437, keep<&TfxTagSet::sharedDirectory>},
+    {529, keep<&TfxTagSet::yCbCrCoefficients>},
+    {530, keep<&TfxTagSet::yCbCrSubSampling>},
+    {531, keepYCbCrPositioning},
+    {559, keepStripRowCounts},
+    {34687, check<uint32_t>},
+    {34688, check<uint32_t>},
+    {34689, keep<&TfxTagSet::sharedDirectory>},
+    {34690, keep<&TfxTagSet::jbig2Options>},
+    {34693, keep<&TfxTagSet::privateText>},
+    {34694, keep<&TfxTagSet::maskIfd>},
+    {34700, keepFillColor},
+    {34731, check<uint32_t>},
+    {34732, keepImageLayer},
+    {34734, keep<&TfxTagSet::documentProperty>},
+};
+
+// The tags of the global IFDs count as the image's own.
+IoResult mergeGlobalParameters(TfxImage& image, const tiff::Entry& entry, int& globalsLeft) {
+  uint32_t offset = 0;
+  MRC_TRY(tfxReadTagValue(image.file, entry, {&offset, 1}));
+  while (offset != 0) {
+    if (globalsLeft-- == 0) return kCorrupt;
+    MRC_TRY(tfxReadIfd(image, offset, globalsLeft, &offset));
+  }
+  tfxDocumentOf(image.page).hasGlobalParameters = true;
+  return kOk;
+}
+
+uint64_t dpiOf(tiff::Rational resolution, const TfxTagSet& tags) {
+  if (tags.resolutionUnit != kUnitCentimetre) return tiff::roundedValue(resolution);
+  const double halfUp = tiff::realValue(resolution) / kInchesPerCentimetre + 0.5;
+  return static_cast<uint64_t>(halfUp);
+}
+
+IoCompressionClass compressionOf(const TfxTagSet& tags) {
+  using enum IoCompressionClass;
+  switch (tags.compression.value_or(0)) {
+    case 1: return kRaw;
+    case 2: return kModifiedHuffman;
+    case 3:
+      return tags.t4Options.value_or(0) & kT4TwoDimensionalBit ? kT4TwoDimensional
+                                                               : kT4OneDimensional;
+    case 4: return kT6;
+    case 7: return kJpeg;
+    case 12:
+    case 34715: return tags.jbig2Options.value_or(0) & kJbig2VariantBit ? kJbig2Variant : kJbig2;
+    case 34667: return kToken;
+    case 34673: return kTokenVariant;
+    default: return kForeign;
+  }
+}
+
+}  // namespace
+
+IoResult tfxCountPages(TfxDocument& document) {
+  Vector<uint32_t>& ifds = document.pageIfds;
+  ifds.clear();
+  const auto add = [&](uint32_t ifd) {
+    return ifds.size() == tiff::kMaxCount ? kCorrupt : tiff::allocated(ifds.push(ifd));
+  };
+  MRC_TRY(walkChain(document.file, document.firstIfd, tiff::BadLink::kFails, add));
+  document.info.pageCount = static_cast<uint16_t>(ifds.size());
+  return kOk;
+}
+
+IoResult tfxReadIfd(TfxImage& image, uint32_t offset, int& globalsLeft, uint32_t* next) {
+  tiff::Ifd ifd;
+  MRC_TRY(ifd.read(image.file, offset));
+  for (size_t i = 0; i < ifd.size(); ++i) MRC_TRY(tfxParseTag(image, ifd[i], globalsLeft));
+  *next = ifd.next();
+  return kOk;
+}
+
+IoResult tfxParseTag(TfxImage& image, const tiff::Entry& entry, int& globalsLeft) {
+  if (entry.tag == kGlobalParametersTag) return mergeGlobalParameters(image, entry, globalsLeft);
+  return storeTag({image.file, entry, tiff::WideUnit::kRefused}, kRules, image.tags);
+}
+
+IoResult tfxReadTagValue(const TfxFile& file, const tiff::Entry& entry,
+                         std::span<uint32_t> values) {
+  return TagValue{file, entry, tiff::WideUnit::kRefused}.read(values);
+}
+
+IoResult tfxReadImageTags(TfxImage& image) {
+  tfxFreeTagArrays(image.tags);
+  int globalsLeft = kMaxGlobalIfds;
+  uint32_t next = 0;
+  MRC_TRY(tfxReadIfd(image, image.ifd, globalsLeft, &next));
+  if (image.tags.sharedDirectory) {
+    tfxDocumentOf(image.page).shared.offset = image.tags.sharedDirectory;
+  }
+  return tfxFillImageDesc(image);
+}
+
+IoResult tfxFillImageDesc(TfxImage& image) {
+  const TfxTagSet& tags = image.tags;
+  MRC_TRY(describe(image, dpiOf(tags.xResolution, tags), dpiOf(tags.yResolution, tags),
+                   tiff::ColorMapRange::k8Or16Bits));
+
+  tiff::ImageDesc& desc = image.desc;
+  const bool placed = (tags.subfileType & kLayeredSubfile) != 0 && tags.imageLayer[0] != 0;
+  desc.layer = placed ? tags.imageLayer[0] : tiff::kBackgroundLayer;
+  desc.order = placed ? tags.imageLayer[1] - 1 : 0;
+  desc.maskCount = tags.maskIfd >= tiff::kHeaderBytes ? 1 : 0;
+  desc.compression = compressionOf(tags);
+  desc.photometric = tags.interpretation();
+  return kOk;
+}
+
+void tfxCopySwapped(Bytes from, uint8_t* to, FieldType type, bool swap) {
+  const size_t unit = layoutOf(type).unitBytes;
+  for (; unit != 0 && from.size() >= unit; from = from.subspan(unit), to += unit) {
+    std::copy_n(from.begin(), unit, to);
+    if (swap) std::reverse(to, to + unit);
+  }
+}
+
+}  // namespace mrc

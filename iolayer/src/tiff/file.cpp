@@ -1,0 +1,59 @@
+// Reading a client's stream.
+#include "iolayer/src/tiff/file.h"
+
+namespace mrc::tiff {
+namespace {
+
+using enum IoResult;
+
+constexpr uint16_t kTiffVersion = 42;
+constexpr uint64_t kSmallExtent = uint64_t{64} * 1024;  // Cheaper to allocate than to ask about.
+
+// The client's positions have 32 bits.
+bool isAddressable(Extent extent) { return extent.offset + extent.size <= UINT32_MAX; }
+
+}  // namespace
+
+IoResult File::readHeader(uint32_t* firstIfd) {
+  std::array<uint8_t, kHeaderBytes> header = {};
+  MRC_TRY(read(0, header));
+  if (header[0] != header[1] || (header[0] != 'I' && header[0] != 'M')) return kNotTiff;
+  order_ = header[0] == 'M' ? std::endian::big : std::endian::little;
+
+  ByteReader fields = fieldsOf(Bytes(header).subspan(2));
+  if (fields.u16() != kTiffVersion) return kNotTiff;
+  *firstIfd = fields.u32();
+  return kOk;
+}
+
+IoResult File::read(uint64_t offset, MutableBytes bytes) const {
+  if (bytes.empty()) return kOk;
+  if (!isAddressable({offset, bytes.size()})) return kCorrupt;
+  const auto position = static_cast<uint32_t>(offset);
+  const auto count = static_cast<uint32_t>(bytes.size());
+  if (stream_.seek(stream_.client, position) != position) return kSeekError;
+  return stream_.read(stream_.client, bytes.data(), count) == count ? kOk : kReadError;
+}
+
+IoResult File::probe(Extent extent) const {
+  if (!isAddressable(extent)) return kCorrupt;
+  if (extent.size <= kSmallExtent) return kOk;
+  // However the stream refuses, it is reading the whole extent that would have come up short.
+  uint8_t last = 0;
+  return failed(read(extent.offset + extent.size - 1, {&last, 1})) ? kReadError : kOk;
+}
+
+IoResult File::readBlock(Extent extent, IoBuffer& block, size_t headroom) const {
+  MRC_TRY(probe(extent));
+  MRC_TRY(allocated(block.allocate(allocator_, headroom + extent.size)));
+  return read(extent.offset, block.span().subspan(headroom));
+}
+
+IoResult Record::read(const File& file, uint64_t offset, size_t size) {
+  const MutableBytes bytes = std::span(bytes_).first(size);
+  MRC_TRY(file.read(offset, bytes));
+  ByteReader::operator=(file.fieldsOf(bytes));
+  return kOk;
+}
+
+}  // namespace mrc::tiff

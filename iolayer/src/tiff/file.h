@@ -1,0 +1,74 @@
+// A client's stream seen as a TIFF file: checked reads at absolute offsets, in its byte order.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "base/byte_reader.h"
+#include "iolayer/src/io_types.h"
+
+namespace mrc::tiff {
+
+inline constexpr uint32_t kHeaderBytes = 8;  // So no structure has a smaller offset.
+
+// A run of the file's bytes.
+struct Extent {
+  uint64_t offset = 0;
+  uint64_t size = 0;
+};
+
+class File {
+ public:
+  // `allocator` serves whatever is read from the file.
+  File(const IoStream& stream, const Allocator& allocator)
+      : stream_(stream), allocator_(allocator) {}
+
+  // Learns the byte order.
+  IoResult readHeader(uint32_t* firstIfd);
+
+  IoResult read(uint64_t offset, MutableBytes bytes) const;
+  // Fails unless the file holds a large extent's last byte. A size that the file states passes
+  // here before any memory is taken for it.
+  IoResult probe(Extent extent) const;
+  // The block takes the extent's size, after `headroom` bytes that are left for the caller.
+  IoResult readBlock(Extent extent, IoBuffer& block, size_t headroom = 0) const;
+
+  ByteReader fieldsOf(Bytes bytes) const { return {bytes, order_}; }
+  std::endian order() const { return order_; }
+  const Allocator& allocator() const { return allocator_; }
+
+ private:
+  IoStream stream_;
+  const Allocator& allocator_;
+  std::endian order_ = std::endian::little;
+};
+
+// The fields of one small structure of the file.
+class Record : public ByteReader {
+ public:
+  Record() : ByteReader({}, std::endian::native) {}
+  Record(const Record&) = delete;
+  Record& operator=(const Record&) = delete;
+
+  IoResult read(const File& file, uint64_t offset, size_t size);
+
+ private:
+  std::array<uint8_t, 32> bytes_ = {};
+};
+
+// One number of the file.
+template <typename T>
+IoResult readNumber(const File& file, uint64_t offset, T* number) {
+  std::array<uint8_t, sizeof(T)> bytes = {};
+  MRC_TRY(file.read(offset, bytes));
+  *number = load<T>(bytes.data(), file.order());
+  return IoResult::kOk;
+}
+
+// For the answer of an allocation.
+constexpr IoResult allocated(bool success) {
+  return success ? IoResult::kOk : IoResult::kOutOfMemory;
+}
+
+}  // namespace mrc::tiff
