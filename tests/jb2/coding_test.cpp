@@ -2,7 +2,6 @@
 #include "jb2/src/libjbig2/decint.h"
 #include "jb2/src/libjbig2/writers.h"
 #include "tests/jb2/fixture.h"
-#include "tests/support/jbig2_encoder.h"
 
 namespace mrc::test {
 namespace {

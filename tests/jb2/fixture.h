@@ -11,7 +11,7 @@
 #include "jb2/src/libjbig2/page_decoder.h"
 #include "jb2/src/libjbig2/segment.h"
 #include "tests/imagelib/fixture.h"
-#include "tests/support/bit_writer.h"
+#include "tests/support/jbig2_encoder.h"
 
 namespace mrc {
 
@@ -20,6 +20,8 @@ inline void PrintTo(HbxResult result, std::ostream* out) { *out << static_cast<i
 }  // namespace mrc
 
 namespace mrc::test {
+
+using jbig2::combine;
 
 // A bitonal picture from its rows, in which '#' is black.
 inline Picture drawing(const std::vector<std::string>& rows) {
@@ -104,17 +106,5 @@ inline const std::string kNoMemory = "1 Unable to allocate memory";
 inline const std::string kBadParameter = "2 Invalid parameter";
 inline const std::string kBadStream = "107 Error during de/compression";
 inline const std::string kEndOfData = "118 Unexpected NULL pointer";
-
-// The plain rule for drawing `source` at `at`, by the number that T.88 gives the operator.
-inline void combine(Picture& destination, const Picture& source, Point at, int op = 0) {
-  for (int y = 0; y < source.height; ++y) {
-    for (int x = 0; x < source.width; ++x) {
-      if (!destination.contains(at.x + x, at.y + y)) continue;
-      uint8_t& d = destination.at(at.x + x, at.y + y);
-      const uint8_t s = source.at(x, y);
-      d = std::array<int, 5>{d | s, d & s, d ^ s, d == s, s}[op];
-    }
-  }
-}
 
 }  // namespace mrc::test

@@ -2,7 +2,6 @@
 #include <functional>
 
 #include "tests/jb2/fixture.h"
-#include "tests/support/jbig2_encoder.h"
 
 namespace mrc::test {
 namespace {
@@ -311,6 +310,8 @@ TEST_F(Jb2Stream, BadDictionariesFail) {
       {kNoMemory, dictionary(0, 2, {{5, 1}, {3, INT32_MAX}, {3, 0}, {3, kOob}})},
       {kEndOfData, dictionary(0, 1, {{5, 1 << 20}, {3, 1 << 20}, {3, kOob}, {1, 0}})},
       {kEndOfData, dictionary(0, 1, {{5, 1}, {3, 1}, {3, kOob}, {1, INT32_MAX}})},
+      // This bitmap would fit by itself, but not beside those of the first dictionary.
+      {kNoMemory, dictionary(0, 1, {{5, INT32_MAX / 4}, {3, 32}, {3, kOob}, {1, 1}, {1, 1 << 16}})},
       {"107 not all MMR-encoded data consumed", append(kDictionary, spareBytes)},
       {"107 too many symbols exported", dictionary(2, 0, {{1, 0}, {1, 3}})},
       {"107 too many symbols exported", dictionary(INT32_MAX, 0, {{1, 5}})},

@@ -1,7 +1,6 @@
 // Single segments: their headers, page information and generic regions.
 #include "jb2/src/libjbig2/writers.h"
 #include "tests/jb2/fixture.h"
-#include "tests/support/jbig2_encoder.h"
 
 namespace mrc::test {
 namespace {

@@ -2,6 +2,7 @@
 #include "tests/support/jbig2_encoder.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <map>
 #include <numeric>
@@ -53,9 +54,7 @@ void putHeightClass(BitWriter& out, std::span<const Picture> symbols,
   Picture collective(total, symbols[0].height, 1);
   int left = 0;
   for (const Picture& symbol : symbols) {
-    for (int y = 0; y < symbol.height; ++y) {
-      for (int x = 0; x < symbol.width; ++x) collective.at(left + x, y) = symbol.at(x, y);
-    }
+    combine(collective, symbol, {left, 0});
     left += symbol.width;
   }
   const ByteString bitmap = options.rawBitmaps ? collective.packed() : encodeT6(collective);
@@ -299,6 +298,17 @@ ByteString Stream::write(size_t first, std::optional<size_t> last) const {
     bytes.insert(bytes.end(), segment.begin(), segment.end());
   }
   return bytes;
+}
+
+void combine(Picture& destination, const Picture& source, Point at, int op) {
+  for (int y = 0; y < source.height; ++y) {
+    for (int x = 0; x < source.width; ++x) {
+      if (!destination.contains(at.x + x, at.y + y)) continue;
+      uint8_t& d = destination.at(at.x + x, at.y + y);
+      const uint8_t s = source.at(x, y);
+      d = std::array<int, 5>{d | s, d & s, d ^ s, d == s, s}[op];
+    }
+  }
 }
 
 ByteString regionInfo(Box region, Operator op) {

@@ -110,6 +110,9 @@ struct Stream {
   uint32_t nextNumber = 0;
 };
 
+// The plain rule for drawing `source` at `at`, by the number that T.88 gives the operator.
+void combine(Picture& destination, const Picture& source, Point at, int op = kOr);
+
 ByteString regionInfo(Box region, Operator op = kOr);
 
 // A dictionary of the picture's connected components, page information and one text region.

@@ -36,6 +36,7 @@ struct Header {
 
 // A dictionary while it is decoded.
 struct Decoding {
+  Jb2File& file;
   const HbxState& state;
   const Header& header;
   Jb2CodedData coded;
@@ -102,13 +103,16 @@ HbxResult prepareContexts(Decoding& decoding, Jb2Referred referred) {
   return decoding.header.contextsUsed ? inheritContexts(state, referred, contexts.span()) : kOk;
 }
 
-// Gives the dictionary a white bitmap.
+// Gives the dictionary a white bitmap. A few bits can fill a huge one, so all those of a stream
+// together get no more memory than one image may have.
 HbxResult addBitmap(Decoding& decoding, Size size, BitmapSlice& bitmap) {
   const std::optional<int32_t> bytes = imPackedBytes(size);
-  Buffer<uint32_t> words;
-  HBX_REQUIRE(decoding.state,
-              bytes && words.allocateZeroed(decoding.state.memory, *bytes / kWordBytes),
+  decoding.file.symbolBytes += bytes.value_or(0);
+  HBX_REQUIRE(decoding.state, bytes && std::in_range<int32_t>(decoding.file.symbolBytes),
               kOutOfMemory);
+  Buffer<uint32_t> words;
+  MRC_TRY(hbxAllocated(decoding.state,
+                       words.allocateZeroed(decoding.state.memory, *bytes / kWordBytes)));
   bitmap = {words.data(), static_cast<int32_t>(wordsFor(size.width, 1)), 0, size};
   return hbxAllocated(decoding.state, decoding.dictionary.bitmaps.push(std::move(words)));
 }
@@ -212,11 +216,10 @@ HbxResult jb2MoveSymbols(Decoding& decoding, Symbols symbols) {
 
 // Exports symbols of a referred-to dictionary, sharing their bitmaps. A dictionary that names
 // another twice doubles their number for a few bytes, so memory is granted by the stream's size.
-HbxResult jb2CopySymbols(Jb2File& file, Decoding& decoding, Symbols symbols) {
+HbxResult jb2CopySymbols(Decoding& decoding, Symbols symbols) {
   constexpr uint64_t kCopiesPerByte = 256;
-  file.symbolsCopied += symbols.size();
-  HBX_REQUIRE(decoding.state,
-              file.symbolsCopied <= kCopiesPerByte * decoding.coded.source.data.size(),
+  const uint64_t copied = decoding.file.symbolsCopied += symbols.size();
+  HBX_REQUIRE(decoding.state, copied <= kCopiesPerByte * decoding.coded.source.data.size(),
               kOutOfMemory);
   return jb2MoveSymbols(decoding, symbols);
 }
@@ -253,7 +256,7 @@ class ExportCandidates {
 };
 
 // Stops with the last exported symbol, so a final run of others stays unread.
-HbxResult exportSymbols(Jb2File& file, Decoding& decoding, Jb2Referred referred) {
+HbxResult exportSymbols(Decoding& decoding, Jb2Referred referred) {
   OwnedIntDecoder runLengths;
   MRC_TRY(jb2NewIntDecoder(decoding.coded, &jb2StandardTable(kExportTable), runLengths));
   ExportCandidates candidates(decoding.state, referred, decoding.newSymbols.span());
@@ -271,7 +274,7 @@ HbxResult exportSymbols(Jb2File& file, Decoding& decoding, Jb2Referred referred)
       MRC_TRY(candidates.take(left, symbols));
       if (!exporting) continue;
       MRC_TRY(candidates.reachedNew() ? jb2MoveSymbols(decoding, symbols)
-                                      : jb2CopySymbols(file, decoding, symbols));
+                                      : jb2CopySymbols(decoding, symbols));
     }
   }
   return kOk;
@@ -283,12 +286,12 @@ HbxResult jb2DecodeSymDict(Jb2File& file, Jb2Source& source, Jb2Segment& segment
                            Jb2Referred referred) {
   Header header;
   MRC_TRY(readHeader(source, referred, header));
-  Decoding decoding = {source.state, header, {source, header.huffman}};
+  Decoding decoding = {file, source.state, header, {source, header.huffman}};
   if (!header.huffman) MRC_TRY(prepareContexts(decoding, referred));
 
   MRC_TRY(decoding.coded.start());
   MRC_TRY(jb2DecodeHeightClasses(decoding));
-  MRC_TRY(exportSymbols(file, decoding, referred));
+  MRC_TRY(exportSymbols(decoding, referred));
   MRC_TRY(decoding.coded.finish());
 
   if (!header.contextsRetained) decoding.dictionary.genericContexts = {};

@@ -12,8 +12,11 @@ struct Jb2Sink;
 
 struct Jb2File {
   const HbxState* state = nullptr;
-  Jb2Sink* sink = nullptr;     // For the segment writers.
-  uint64_t symbolsCopied = 0;  // From one dictionary to another; see jb2CopySymbols.
+  Jb2Sink* sink = nullptr;  // For the segment writers.
+
+  // What the stream's dictionaries have cost so far, in new bitmaps and in symbols exported again.
+  uint64_t symbolBytes = 0;
+  uint64_t symbolsCopied = 0;
 
   // The caller's, to read and set at will. The decoder looks at none of them.
   uint32_t userWord = 0;
