@@ -220,6 +220,22 @@ TEST_F(TokenStore, AFailedCreationLeavesNothing) {
   EXPECT_FALSE(store);
 }
 
+TEST_F(TokenStore, APoolReusesItsElementsAndGivesAllItsBlocksBack) {
+  const size_t before = memory.liveBlocks();
+  ElementPool<int> pool(memory.allocator());
+  std::set<int*> taken;
+  int* element = nullptr;
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_EQ(ip_getPoolElement(pool, &element), kOk);
+    EXPECT_TRUE(taken.insert(element).second);
+  }
+  ip_putPoolElement(pool, *taken.begin());
+  ASSERT_EQ(ip_getPoolElement(pool, &element), kOk);
+  EXPECT_EQ(element, *taken.begin());
+  ip_destroyElementPool(pool);
+  EXPECT_EQ(memory.liveBlocks(), before);
+}
+
 TEST(TokenStreamHeader, IsReadWholeOrNotAtAll) {
   const ByteString stream = {0x54, 0x03, 0x6F, 0x8D, 0x50, 9, 'a', 'b', 0, 1, 2, 0, 3, 0, 0, 1, 4};
   Bytes in = stream;
