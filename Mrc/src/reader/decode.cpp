@@ -8,6 +8,7 @@
 #include "base/scope_guard.h"
 #include "imagelib/core/drawing.h"
 #include "iolayer/src/reader_layer.h"
+#include "iolayer/src/tag_queries.h"
 
 namespace mrc {
 namespace {
@@ -37,6 +38,14 @@ QK_RESULT checkDecodable(const IoImageInfo& info) {
 bool arrivesNegative(IoImageType type, Road road, uint32_t documentType) {
   if (type == IoImageType::kGray8) return road != Road::kJbig2;
   return type == IoImageType::kGray4 && road == Road::kStrips && documentType == kDocumentTiffFx;
+}
+
+// Plain TIFF gray can be asked for with 0 for black, which saves inverting it twice. Lightness
+// cannot: its range is applied between the two inversions.
+bool canReadPositive(IoImage* image) {
+  std::optional<uint16_t> photometric;
+  return !failed(IO_GetPhotometric(image, &photometric)) && photometric &&
+         tiff::Photometric{*photometric} <= tiff::Photometric::kBlackIsZero;
 }
 
 }  // namespace
@@ -109,9 +118,11 @@ QK_RESULT mrcDecoder::DecodeRecord(LayerItemRecord& record) {
 
 QK_RESULT mrcDecoder::PrepareDecode(Decoding& decoding) {
   const IoImageInfo& info = decoding.info;
-  decoding.negative = arrivesNegative(info.type, decoding.road, documentType_);
+  const bool negative = arrivesNegative(info.type, decoding.road, documentType_);
+  const bool turned = negative && decoding.road == Road::kStrips && canReadPositive(info.image);
+  decoding.negative = negative && !turned;
   if (!decoding.composite) {
-    if (failed(IO_ImageReadStart(info.image, 0))) return kInternalError;
+    if (failed(IO_ImageReadStart(info.image, turned ? kReadZeroIsBlack : 0))) return kInternalError;
     decoding.reading = true;
   }
   if (decoding.road != Road::kHostCodec) return kOk;

@@ -1,0 +1,222 @@
+// Calls in the wrong order or with bad arguments, and the course of a render.
+#include <algorithm>
+#include <array>
+#include <functional>
+
+#include "tests/reader/fixture.h"
+
+namespace mrc::test {
+namespace {
+
+constexpr uint32_t kStride = 136;  // Of the page's colour rows.
+
+class CallOrderTest : public ReaderTest {
+ protected:
+  void loadPage() {
+    ASSERT_EQ(reader.load(page.document().write()), kOk);
+    ASSERT_EQ(reader->SetRenderFlags(kRenderAll), kOk);
+  }
+
+  void expectNoDocument(IMrcReader& idle) {
+    uint32_t n = 0;
+    for (const QK_RESULT result :
+         {idle.SelectPage(0), idle.GetPageGeometry(&n, &n, &n, &n), idle.GetPageProperty(&n),
+          idle.GetAnnotationInfo(0, &n, &n, &n, &n, &n, &n, &n),
+          idle.GetAnnotationData(0, 1, rows.data()), idle.DecodeLayerItem(kLayerMask, 0),
+          idle.SetRenderFlags(0), idle.StartRender(kStride), idle.RenderNext(rows.data(), 0, 1),
+          idle.FinishRender(), idle.GetPalette(rows.data())}) {
+      EXPECT_EQ(result, kBadSequence);
+    }
+    EXPECT_EQ(idle.SetRenderFlagsEx(0, nullptr, 0), kInternalError);
+    EXPECT_EQ(idle.SetOutputSize(0, 0, 0, 0, nullptr), kOk);
+    EXPECT_EQ(idle.GetLayerItemCount(kLayerMask), 0u);
+    idle.ReleaseLayerImages();
+    idle.ReleaseOutputImage();
+    idle.CloseDocument();
+  }
+
+  Picture delivered(Size size = {45, 90}) { return pictureOfRows(rows.data(), kFormatBgr24, size); }
+
+  ByteString rows = ByteString(kStride * LayeredPage::kHeight);
+};
+
+TEST_F(CallOrderTest, NothingWorksBeforeInitOrWithoutADocument) {
+  IMrcReader* raw = nullptr;
+  ASSERT_EQ(CreateMrcReader(&raw), 1u);
+  MemoryStream stream(page.document().write());
+  uint16_t pages = 0;
+  EXPECT_EQ(raw->Open(&stream, &pages, 0), kInternalError);
+  expectNoDocument(*raw);
+  raw->Release();
+
+  expectNoDocument(*reader);
+  loadPage();
+  reader->CloseDocument();
+  expectNoDocument(*reader);
+}
+
+TEST_F(CallOrderTest, NothingRendersBeforeAPageIsSelectedAndDecoded) {
+  ASSERT_EQ(reader.open(page.document().write()), kOk);
+  EXPECT_EQ(reader->DecodeLayerItem(kLayerMask, 0), kInternalError);
+  EXPECT_EQ(reader->StartRender(kStride), kInternalError);
+  ASSERT_EQ(reader->SelectPage(0), kOk);
+  EXPECT_EQ(reader->StartRender(kStride), kInternalError);
+  EXPECT_EQ(reader->RenderNext(rows.data(), 0, 1), kInternalError);
+  EXPECT_EQ(reader->FinishRender(), kInternalError);
+}
+
+TEST_F(CallOrderTest, NullPointersAreRefused) {
+  loadPage();
+  ASSERT_EQ(reader->SetOutputFormat(kFormatPalette8), kOk);
+  ASSERT_EQ(reader->StartRender(kStride), kOk);
+  uint32_t n = 0;
+  for (const QK_RESULT result :
+       {reader->GetDocumentType(nullptr), reader->GetPageGeometry(nullptr, &n, &n, &n),
+        reader->GetPageGeometry(&n, &n, &n, nullptr), reader->GetPageProperty(nullptr),
+        reader->GetPalette(nullptr), reader->RenderNext(nullptr, 0, 1)}) {
+    EXPECT_EQ(result, kBadParam);
+  }
+  uint16_t pages = 0;
+  EXPECT_EQ(reader->Open(nullptr, &pages, 0), kInternalError);
+  EXPECT_EQ(reader->Open(&reader.stream(), nullptr, 0), kInternalError);
+  EXPECT_EQ(CreateMrcReader(nullptr), 0u);
+}
+
+TEST_F(CallOrderTest, ARenderNeedsNoSettingsAndEndsAfterItsLastRow) {
+  ASSERT_EQ(reader.load(fileOf({imageOf(page.background)})), kOk);
+  ASSERT_EQ(reader->StartRender(kStride), kOk);
+  EXPECT_EQ(reader->RenderNext(rows.data(), 0, 0), kInternalError);
+  EXPECT_EQ(reader->RenderNext(rows.data(), 0, 80), kOk);
+  EXPECT_EQ(reader->Init(), 1u);  // Changes nothing.
+  EXPECT_EQ(reader->RenderNext(rows.data() + 80 * kStride, 0, 80), kOk);
+  EXPECT_EQ(delivered(), page.background);
+  EXPECT_EQ(reader->RenderNext(rows.data(), 0, 1), kInternalError);
+  EXPECT_EQ(reader->FinishRender(), kOk);
+  EXPECT_EQ(reader->FinishRender(), kInternalError);
+}
+
+TEST_F(CallOrderTest, WhateverTakesARendersImagesEndsIt) {
+  const std::function<void()> interruptions[] = {
+      [&] { reader->ReleaseLayerImages(); },
+      [&] { EXPECT_EQ(reader->SelectPage(0), kOk); },
+      [&] { EXPECT_EQ(reader.open(page.document().write()), kOk); },
+      [&] { EXPECT_EQ(reader->DecodeLayerItem(kLayerBackground, 0), kOk); },
+      [&] { EXPECT_EQ(reader->DecodeLayerItem(kLayerMask, 0), kOk); },
+      [&] { EXPECT_EQ(reader->StartRender(0), kInternalError); },
+      [&] {
+        reader->CloseDocument();
+        loadPage();
+      },
+  };
+  for (const auto& interrupt : interruptions) {
+    SCOPED_TRACE(&interrupt - interruptions);
+    loadPage();
+    ASSERT_EQ(reader->StartRender(kStride), kOk);
+    ASSERT_EQ(reader->RenderNext(rows.data(), 0, 10), kOk);
+    interrupt();
+    EXPECT_EQ(reader->RenderNext(rows.data(), 0, 80), kInternalError);
+    EXPECT_EQ(reader->FinishRender(), kInternalError);
+    reader->ReleaseLayerImages();
+    expectStillUsable();
+  }
+}
+
+// The reader is released in the middle of the last render.
+TEST_F(CallOrderTest, ASecondStartBeginsAgainWithTheNewFlags) {
+  loadPage();
+  ASSERT_EQ(reader->StartRender(kStride), kOk);
+  ASSERT_EQ(reader->RenderNext(rows.data(), 0, 70), kOk);
+  ASSERT_EQ(reader->SetRenderFlags(kRenderBackground), kOk);
+  ASSERT_EQ(reader->StartRender(kStride), kOk);
+  ASSERT_EQ(reader->RenderNext(rows.data(), 0, 90), kOk);
+
+  LayeredPage blackText;
+  blackText.foreground = Picture(45, 90, 8, 3);
+  EXPECT_EQ(delivered(), blackText.composed());
+}
+
+TEST_F(CallOrderTest, AStartThatFailsLeavesTheLayersAsTheyWere) {
+  Document document = page.document();
+  document.pages[0].images.push_back(imageOf(noise(8, 8, 8, 3)).inLayer(kItemLayer));
+  select(document.write());
+  for (const uint32_t layer : {0, 1, 2}) ASSERT_EQ(reader->DecodeLayerItem(layer, 0), kOk);
+
+  EXPECT_EQ(reader.render().result, kInternalError);  // The further item is not decoded.
+  EXPECT_EQ(reader.render({.flags = kRenderBackground | kRenderForeground}).picture,
+            page.composed());
+  EXPECT_EQ(reader.render().result, kInternalError);
+  reader->ReleaseLayerImages();
+}
+
+TEST_F(CallOrderTest, AClipMayOvershootByOneAndARefusedOneChangesNothing) {
+  loadPage();
+  using Clip = std::array<uint32_t, 4>;
+  const auto set = [&](Clip clip) { return reader->SetOutputSize(90, 45, 0, 0, clip.data()); };
+  EXPECT_EQ(set({5, 0, 0, 90}), kOk);
+  EXPECT_EQ(set({0, 90, 45, 1}), kOk);
+  EXPECT_EQ(reader->StartRender(kStride), kInternalError);  // Nothing is left of it.
+
+  EXPECT_EQ(set({5, 80, 41, 11}), kOk);
+  for (const Clip& clip : {Clip{0, 0, 47, 90}, Clip{0, 0, 45, 92}, Clip{0, 0, 0, 90},
+                           Clip{0xFFFFFFFF, 0, 3, 90}, Clip{0, 3, 45, 0xFFFFFFFF}}) {
+    EXPECT_EQ(set(clip), kBadParam);
+  }
+  ASSERT_EQ(reader->StartRender(120), kOk);
+  ASSERT_EQ(reader->RenderNext(rows.data(), 0, 90), kOk);
+  EXPECT_EQ(delivered({40, 10}), page.composed().cropped(5, 80, 40, 10));
+}
+
+TEST_F(CallOrderTest, RowsLieAtAnyStrideAndAlignment) {
+  loadPage();
+  const Picture expected = page.composed();
+  for (const int stride : {135, 137, 200, 30, -135, -136}) {
+    SCOPED_TRACE(stride);
+    const int pitch = std::abs(stride);
+    ByteString buffer(1 + pitch * 90, 0xA5);
+    ByteString wanted = buffer;
+    const int first = 1 + (stride < 0 ? 89 * pitch : 0);
+    for (int y = 0; y < 90; ++y) {
+      for (int i = 0; i < std::min<int>(pitch, kStride); ++i) {
+        wanted[first + y * stride + i] = i < 135 ? expected.at(i / 3, y, 2 - i % 3) : 0;
+      }
+    }
+    ASSERT_EQ(reader->StartRender(stride), kOk);
+    ASSERT_EQ(reader->RenderNext(buffer.data() + first, 0, 90), kOk);
+    EXPECT_EQ(buffer, wanted);
+  }
+}
+
+TEST_F(CallOrderTest, TheModeRecordIsCheckedAfterTheFlagsAreTaken) {
+  ASSERT_EQ(reader.load(page.document().write()), kOk);
+  for (const RenderFlagsEx& bad :
+       {RenderFlagsEx{.size = 20}, {.reserved = {1, 0}}, {.reserved = {0, 1}}}) {
+    EXPECT_EQ(reader->SetRenderFlagsEx(kRenderAll, &bad, 0), kBadParam);
+  }
+  ASSERT_EQ(reader->StartRender(kStride), kOk);
+  ASSERT_EQ(reader->RenderNext(rows.data(), 0, 90), kOk);
+  EXPECT_EQ(delivered(), page.composed());
+
+  // The smooth modes cannot resample, which shows whether a mode is in force.
+  ASSERT_EQ(reader.load(fileOf({imageOf(page.background)})), kOk);
+  const Size larger = {60, 100};
+  EXPECT_EQ(reader.render({.size = larger, .mode = 7}).result, kOk);
+  EXPECT_EQ(reader.render({.size = larger, .mode = kModeSmoothAll}).result, kInternalError);
+  ASSERT_EQ(reader->SetRenderFlags(0), kOk);
+  ASSERT_EQ(reader->StartRender(kStride), kOk);
+  EXPECT_EQ(reader->RenderNext(rows.data(), 0, 1), kOk);
+}
+
+TEST_F(CallOrderTest, OnlyTheEightBitPaletteFormatHasAPalette) {
+  loadPage();
+  ByteString palette(kPaletteBytes);
+  ASSERT_EQ(reader->SetOutputFormat(kFormatPalette4), kOk);
+  EXPECT_EQ(reader->GetPalette(palette.data()), kBadImageType);
+  ASSERT_EQ(reader->SetOutputFormat(kFormatPalette8), kOk);
+  ASSERT_EQ(reader->GetPalette(palette.data()), kOk);
+  const int entry = 3 * (36 * 1 + 6 * 2 + 3);
+  EXPECT_EQ(ByteString(&palette[entry], &palette[entry + 3]), (ByteString{51, 102, 153}));
+  EXPECT_EQ(palette.back(), 255);
+}
+
+}  // namespace
+}  // namespace mrc::test

@@ -1,0 +1,114 @@
+// Decoding items: polarity, masks, layers of several images, and what cannot be decoded.
+#include "tests/reader/fixture.h"
+
+namespace mrc::test {
+namespace {
+
+constexpr uint16_t kCompressionTag = 259;
+constexpr uint16_t kPhotometricTag = 262;
+constexpr uint16_t kRowsPerStripTag = 278;
+constexpr uint16_t kStripRowCountsTag = 559;
+
+using DecodeTest = ReaderTest;
+
+TEST_F(DecodeTest, TiffGrayShowsAsItsPhotometricTagSays) {
+  for (const auto& [depth, format] : {std::pair{4, kFormatGray4}, {8, kFormatGray8}}) {
+    const Picture gray = noise(21, 10, depth);
+    const Image blackIsZero = imageOf(gray, Coding::kRaw, 4);
+    const Image whiteIsZero = blackIsZero.withTag({kPhotometricTag, Tag::kShort, {0}});
+    EXPECT_EQ(renderPage(fileOf({blackIsZero}), {format}).picture, gray);
+    EXPECT_EQ(renderPage(fileOf({whiteIsZero}), {format}).picture, gray.inverted());
+    const Image luminance = blackIsZero.withTag({kPhotometricTag, Tag::kShort, {6}});
+    EXPECT_EQ(renderPage(fileOf({luminance}), {format}).picture, gray);
+  }
+}
+
+TEST_F(DecodeTest, QdcfGrayIsInvertedAtEightBitsOnly) {
+  const Picture gray4 = noise(21, 10, 4);
+  const Picture gray8 = noise(21, 10, 8);
+  EXPECT_EQ(renderPage(fileOf({imageOf(gray4)}, Container::kQdcf3), {kFormatGray4}).picture, gray4);
+  EXPECT_EQ(renderPage(fileOf({imageOf(gray8)}, Container::kQdcf3), {kFormatGray8}).picture,
+            gray8.inverted());
+}
+
+TEST_F(DecodeTest, StripsOfUnevenHeightDecode) {
+  const std::vector<Strip> strips = {{page.mask.cropped(0, 0, 45, 7).packed()},
+                                     {page.mask.cropped(0, 7, 45, 83).packed()}};
+  const Image image = codedImage(page.mask, Coding::kRaw, strips)
+                          .withoutTag(kRowsPerStripTag)
+                          .withTag({kStripRowCountsTag, Tag::kLong, {7, 83}});
+  EXPECT_EQ(renderPage(fileOf({image}), {kFormatBitonal}).picture, page.mask);
+}
+
+TEST_F(DecodeTest, AMaskOfSeveralImagesIsRenderedFromTheWholeLayer) {
+  const Picture patch = noise(20, 30, 1, 1, 5);
+  const Picture both = Picture::of(45, 90, 1, 1, [&](int x, int y, int) {
+    return page.mask.at(x, y) | (patch.contains(x - 9, y - 50) && patch.at(x - 9, y - 50));
+  });
+  for (const Container container : kLayeredContainers) {
+    select(
+        fileOf({imageOf(page.mask), imageOf(patch).inLayer(kMaskLayer, 300, {9, 50})}, container));
+    EXPECT_EQ(reader->DecodeLayerItem(kLayerMask, 0), kOk);
+    EXPECT_EQ(reader->DecodeLayerItem(kLayerMask, 1), kOk);
+    EXPECT_EQ(reader.render({kFormatBitonal}).result, kInternalError);
+    EXPECT_EQ(reader->DecodeLayerItem(kLayerMask, kWholeLayer), kOk);
+    EXPECT_EQ(reader.render({kFormatBitonal}).picture, both);
+  }
+}
+
+TEST_F(DecodeTest, AnItemShowsThroughItsMaskAndWithoutOneThatIsBroken) {
+  const auto shown = [&](const Image& mask) {
+    const Image item = imageOf(page.foreground).inLayer(kItemLayer).withMask(mask);
+    const Image blank = imageOf(Picture(45, 90, 1));
+    const Image background = imageOf(page.background).inLayer(kBackground);
+    EXPECT_EQ(reader.load(fileOf({blank, background, item}, Container::kQdcf3)), kOk);
+    EXPECT_EQ(reader.decodeAll(), kOk);  // The second time too.
+    return reader.render().picture;
+  };
+  EXPECT_EQ(shown(imageOf(page.mask)), page.composed());
+  EXPECT_EQ(shown(imageOf(noise(44, 90, 1))), page.foreground);
+  EXPECT_EQ(shown(codedImage(page.mask, Coding::kRaw, {{{1, 2, 3}}})), page.foreground);
+}
+
+TEST_F(DecodeTest, WhatCannotBeDecodedAnswersItsCodeAndLeavesNoImage) {
+  const Image gray = imageOf(noise(8, 8, 8));
+  Image huge = gray;
+  huge.width = huge.height = 2'000'000'000;
+  Image tall = gray;
+  tall.yDpi = 32768;
+
+  const struct {
+    const char* name;
+    Image image;
+    QK_RESULT expected;
+  } cases[] = {
+      {"4-bit colour", imageOf(noise(8, 8, 4, 3)), kNoSupport},
+      {"four samples", imageOf(noise(8, 8, 8, 4)), kNoSupport},
+      {"LZW and no codec", gray.withTag({kCompressionTag, Tag::kShort, {5}}), kNoSupport},
+      {"short strip", codedImage(noise(8, 8, 8), Coding::kRaw, {{{1, 2, 3}}}), kBadFileFormat},
+      {"x resolution", gray.inLayer(0, 65536), kInternalError},
+      {"y resolution", tall, kInternalError},
+      {"size", huge, kOutOfMemory},
+  };
+  for (const auto& [name, image, expected] : cases) {
+    SCOPED_TRACE(name);
+    select(fileOf({image}));
+    EXPECT_EQ(reader->DecodeLayerItem(kLayerBackground, 0), expected);
+    // The read was ended, so another try gets as far.
+    EXPECT_EQ(reader->DecodeLayerItem(kLayerBackground, 0), expected);
+    EXPECT_EQ(reader->StartRender(32), kInternalError);
+  }
+  EXPECT_EQ(reader.load(fileOf({gray.inLayer(0, 32767)})), kOk);
+  expectStillUsable();
+}
+
+TEST_F(DecodeTest, AnItemThatThePageLacksIsAnError) {
+  select(page.document().write());
+  EXPECT_EQ(reader->DecodeLayerItem(kLayerMask, 1), kInternalError);
+  EXPECT_EQ(reader->DecodeLayerItem(3, 0), kInternalError);
+  EXPECT_EQ(reader->DecodeLayerItem(kWholeLayer, kWholeLayer), kInternalError);
+  EXPECT_EQ(reader->DecodeLayerItem(kLayerForeground, kWholeLayer), kOk);
+}
+
+}  // namespace
+}  // namespace mrc::test

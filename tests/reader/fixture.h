@@ -1,0 +1,60 @@
+// What the tests of the public interface share: a reader, and a small page with three layers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "tests/support/document.h"
+#include "tests/support/host.h"
+
+namespace mrc::test {
+
+// A page of QDCF version 2 has only its base image and further items.
+inline constexpr Container kLayeredContainers[] = {Container::kTiffFx, Container::kQdcf3};
+
+// Taller than one band.
+struct LayeredPage {
+  static constexpr int kWidth = 45;
+  static constexpr int kHeight = 90;
+
+  Document document() const {
+    return documentOf({imageOf(mask), imageOf(background).inLayer(kBackground),
+                       imageOf(foreground).inLayer(kForeground)});
+  }
+
+  Picture composed() const {
+    return Picture::of(kWidth, kHeight, 8, 3, [&](int x, int y, int c) {
+      return (mask.at(x, y) ? foreground : background).at(x, y, c);
+    });
+  }
+
+  Picture mask = noise(kWidth, kHeight, 1);
+  Picture background = noise(kWidth, kHeight, 8, 3, 2);
+  Picture foreground = noise(kWidth, kHeight, 8, 3, 3);
+};
+
+inline ByteString fileOf(std::vector<Image> images, Container container = Container::kTiffFx) {
+  Document document = documentOf(std::move(images));
+  document.container = container;
+  return document.write();
+}
+
+class ReaderTest : public ::testing::Test {
+ protected:
+  using enum QK_RESULT;
+
+  // Selects the first page, and decodes nothing.
+  void select(ByteString file) {
+    ASSERT_EQ(reader.open(std::move(file)), kOk);
+    ASSERT_EQ(reader->SelectPage(0), kOk);
+  }
+
+  void expectStillUsable() {
+    ASSERT_EQ(reader.load(page.document().write()), kOk);
+    EXPECT_EQ(reader.render().picture, page.composed());
+  }
+
+  const LayeredPage page{};
+  Reader reader;
+};
+
+}  // namespace mrc::test
