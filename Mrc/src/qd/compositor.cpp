@@ -95,11 +95,11 @@ QK_RESULT LayerCompositor::configureFor(PixelType pageType, RenderSettings setti
 }
 
 // Bands that start on whole pixels of the coarsest layer scale it without a shift.
-Size LayerCompositor::SetupChildGrid(const Image* maskImage) {
+Size LayerCompositor::SetupChildGrid(const Image* maskImage) const {
   constexpr Size kEveryPixel = {1, 1};
   if (!maskImage) return kEveryPixel;
-  const Resolution fine = wholeDpi(maskImage->resolution());
-  Resolution coarse = fine;
+  const Resolution fine = wholeDpi(page_.resolution);
+  Resolution coarse = wholeDpi(maskImage->resolution());
   for (ChildRole role : kLayerRoles) {
     if (!maskImage->child(role)) continue;
     const Resolution own = wholeDpi(maskImage->child(role)->resolution());

@@ -27,7 +27,7 @@ class LayerCompositor final : public BandReader {
   QK_RESULT findImages(const LayerList& list, uint32_t flags, Survey* found);
   QK_RESULT placeImages(Survey* found);
   QK_RESULT configureFor(PixelType pageType, RenderSettings settings, RowLayout layout);
-  static Size SetupChildGrid(const Image* maskImage);
+  Size SetupChildGrid(const Image* maskImage) const;
   void planBands(Size grid, int32_t bandRows);
   QK_RESULT makePainters(const Survey& found, bool reduces);
   QK_RESULT makeBandImage(PixelType type, OwnedImage* image) const;

@@ -21,6 +21,7 @@ QK_RESULT LayerPainter::paint(const Box& band, Image& target) {
   const Box covered = page_.toOutput(band);
   const bool layered = image_.usesLayers(flags_);
 
+  // What fills the band goes straight into it.
   if (part->output == covered) {
     if (layered) return flattenInto(*part, target);
     if (readsInPlace(*part) && scaledType() == target.pixelType()) return scaleInto(*part, target);
@@ -52,10 +53,16 @@ std::optional<LayerPainter::Part> LayerPainter::partIn(const Box& band) const {
   return Part{MapRect(own, image_.resolution(), page_.resolution), page_.toOutput(*common)};
 }
 
-QK_RESULT LayerPainter::prepareReduction(const Part& part) {
+// The part's corner in the whole image at the output's scale.
+Point LayerPainter::offsetOf(const Part& part) const {
   const Box whole = page_.toOutput(bounds_);
-  return image_.scaler().PrepareReduce(image_, part.output.x - whole.x, part.output.width,
-                                       whole.size());
+  return {saturate<int32_t>(int64_t{part.output.x} - whole.x),
+          saturate<int32_t>(int64_t{part.output.y} - whole.y)};
+}
+
+QK_RESULT LayerPainter::prepareReduction(const Part& part) {
+  return image_.scaler().PrepareReduce(image_, offsetOf(part).x, part.output.width,
+                                       page_.toOutput(bounds_).size());
 }
 
 PixelType LayerPainter::scaledType() const {
@@ -74,8 +81,7 @@ bool LayerPainter::readsInPlace(const Part& part) const {
 QK_RESULT LayerPainter::scaleInto(const Part& part, Image& target) {
   if (reduction_ == Reduction::kWhole) {
     MRC_TRY(prepareReduction(part));
-    const int32_t firstRow = part.output.y - page_.toOutput(bounds_).y;
-    return image_.scaler().reduce(image_, firstRow, part.output.height, target);
+    return image_.scaler().reduce(image_, offsetOf(part).y, part.output.height, target);
   }
 
   const Scaling scaling = scalingBetween(part.source.size(), part.output.size());

@@ -50,6 +50,7 @@ class LayerPainter {
 
   bool masked() const;
   std::optional<Part> partIn(const Box& band) const;
+  Point offsetOf(const Part& part) const;
   QK_RESULT prepareReduction(const Part& part);
 
   PixelType scaledType() const;
