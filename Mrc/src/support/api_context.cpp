@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "imagelib/core/properties.h"
+
 namespace mrc {
 namespace {
 
@@ -80,6 +82,12 @@ bool ApiContext::ensureFrame() {
     if (!clean || !frames_.Add(std::move(clean))) return false;
   }
   return true;
+}
+
+int32_t ApiContext::GetChannelCount(const PIXR* raster) {
+  int32_t count = 0;
+  static_cast<void>(SetIpwStatus(w_getPixrChannelCount(state(), raster, &count)));
+  return count;
 }
 
 void* IpwAllocThunk(size_t size, uint32_t, void* context) { return contextOf(context).Alloc(size); }

@@ -96,6 +96,9 @@ class ApiContext : public HandleObject {
   // Whether a code that was just recorded is a real failure.
   virtual bool OnStatus(QK_RESULT /*code*/) { return true; }
 
+  // 0 for a raster that is not valid, whose code goes to SetIpwStatus.
+  int32_t GetChannelCount(const PIXR* raster);
+
   // Copies rows of the raster's depth and channels into it from `firstRow` on, which counts from
   // the bottom under kPutBottomUp. What lies beyond its width is dropped, so the frame stays clear.
   static QK_RESULT PutImageRows(const SourceRows& rows, int32_t firstRow, PIXR* raster,
