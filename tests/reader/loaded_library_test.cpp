@@ -209,6 +209,17 @@ TEST_F(LoadedLibraryTest, TheLogStartsAnewOncePerProcessAndReceivesReports) {
   EXPECT_FALSE(fs::exists(folder / "other.log"));
 }
 
+TEST_F(LoadedLibraryTest, TheLogReceivesTheJbig2DecodersMessages) {
+  write("VOZUZARI.INI", "[mrcDecoder]\nLOG=1\n");
+  Object* reader = startReader();
+  const ByteString segmentOfType5 = {0, 0, 0, 0, 5, 0, 1, 0, 0, 0, 0};
+  Stream stream(documentOf({codedImage(Picture(8, 3, 1), Coding::kJbig2, {{segmentOfType5}})}));
+  select(reader, stream);
+  EXPECT_EQ(call(reader, 10, 1, 0), -1012);
+  EXPECT_EQ(read("ZeVir.log"), "Logger Initialized\r\nbad segment type");
+  call<void>(reader, 18);
+}
+
 TEST_F(LoadedLibraryTest, ANegativeLevelAppendsOnlyTheFirstText) {
   write("VOZUZARI.INI", "[mrcDecoder]\nLOG=-1\nAPPEND=0\nLOGFILE=%s%n.log\n");
   write("%s%n.log", "old\n");
