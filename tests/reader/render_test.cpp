@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "tests/support/document.h"
-#include "tests/support/host.h"
+#include "tests/reader/fixture.h"
 
 namespace mrc::test {
 namespace {
@@ -92,12 +91,6 @@ int whitenessAround(const Picture& bits, int x, int y) {
   return 15 * white / 9;
 }
 
-ByteString write(std::vector<Image> images, Container container = Container::kTiffFx) {
-  Document document = documentOf(std::move(images));
-  document.container = container;
-  return document.write();
-}
-
 Picture shown(const ByteString& file, const RenderOptions& options = {}) {
   const Rendered rendered = renderPage(file, options);
   EXPECT_EQ(rendered.result, kOk);
@@ -113,7 +106,7 @@ class Rendering : public ::testing::Test {
   std::vector<Image> layers() const {
     return {imageOf(mask), layer(background, kBackground), layer(foreground, kForeground)};
   }
-  ByteString threeLayers() const { return write(layers()); }
+  ByteString threeLayers() const { return fileOf(layers()); }
 
   Rgb pageAt(int x, int y) const {
     return colorAt(mask.at(x, y) ? foreground : background, x / 3, y / 3);
@@ -130,7 +123,7 @@ class Rendering : public ::testing::Test {
 
 TEST_F(Rendering, ThePageShowsTheForegroundWhereTheMaskIsBlack) {
   EXPECT_EQ(shown(threeLayers()), page());
-  EXPECT_EQ(shown(write(layers(), Container::kQdcf3)), page());
+  EXPECT_EQ(shown(fileOf(layers(), Container::kQdcf3)), page());
   EXPECT_EQ(shown(threeLayers(), {.size = Size{234, 300}}), page(2));
   foreground = noise(39, 50, 8);
   EXPECT_EQ(shown(threeLayers()), page()) << "a gray foreground";
@@ -174,7 +167,7 @@ TEST_F(Rendering, AClipIsThatPartOfTheWhole) {
                 page(zoom).cropped(part.x, part.y, part.width, part.height));
     }
   }
-  EXPECT_EQ(shown(write({imageOf(mask)}), {.format = kFormatBitonal, .clip = Box{5, 70, 99, 80}}),
+  EXPECT_EQ(shown(fileOf({imageOf(mask)}), {.format = kFormatBitonal, .clip = Box{5, 70, 99, 80}}),
             mask.cropped(5, 70, 99, 80));
 }
 
@@ -192,7 +185,7 @@ TEST_F(Rendering, RowsDoNotDependOnHowManyAreAskedForAtATime) {
 
 TEST_F(Rendering, EachRowOfAnUnevenReductionComesOnceDownToTheLast) {
   const Picture ramp = oneChannel({6, 3300}, 8, [](int, int y) { return y * 256 / 3300; });
-  const Picture reduced = shown(write({imageOf(ramp)}), {kFormatGray8, Size{2, 1000}});
+  const Picture reduced = shown(fileOf({imageOf(ramp)}), {kFormatGray8, Size{2, 1000}});
   // Each row lies within a level of its place; one that came twice would shift all the rest.
   EXPECT_LE(
       maxDifference(reduced, oneChannel({2, 1000}, 8, [](int, int y) { return y * 256 / 1000; })),
@@ -210,7 +203,7 @@ TEST_F(Rendering, ColorBecomesGrayByWeightsAndAPaletteByDither) {
             oneChannel(kPage, 4, [&](int x, int y) { return gray.at(x, y) / 16; }));
 
   constexpr Rgb kOrange = {230, 120, 30};
-  const ByteString flat = write({imageOf(painted({32, 32}, [&](int, int) { return kOrange; }))});
+  const ByteString flat = fileOf({imageOf(painted({32, 32}, [&](int, int) { return kOrange; }))});
   for (uint32_t format : {kFormatPalette4, kFormatPalette8}) {
     const Picture dithered = throughPalette(shown(flat, {format}), paletteOf(format));
     std::array<double, 3> mean = {};
@@ -221,7 +214,7 @@ TEST_F(Rendering, ColorBecomesGrayByWeightsAndAPaletteByDither) {
 }
 
 TEST_F(Rendering, ABitonalPageIsBlackAndWhiteInEveryFormatAndGrayWhenReduced) {
-  const ByteString file = write({imageOf(mask)});
+  const ByteString file = fileOf({imageOf(mask)});
   EXPECT_EQ(shown(file, {kFormatBitonal}), mask);
   EXPECT_EQ(shown(file, {kFormatBitonal, Size{351, 300}}),
             oneChannel({351, 300}, 1, [&](int x, int y) { return mask.at(x / 3, y / 2); }));
@@ -240,7 +233,7 @@ TEST_F(Rendering, APalettePageShowsItsOwnColorsOrTheNearest) {
   for (int depth : {4, 8}) {
     const Picture indices = noise(40, 70, depth);
     const ByteString palette = noise(1 << depth, 1, 8, 3, 5).samples;
-    const ByteString file = write({withPalette(indices, palette)});
+    const ByteString file = fileOf({withPalette(indices, palette)});
     const Picture colors = throughPalette(indices, palette);
     EXPECT_EQ(shown(file), colors);
     EXPECT_EQ(shown(file, {kFormatPalette4}), nearestEntries(colors, kFormatPalette4));
@@ -261,8 +254,8 @@ TEST_F(Rendering, PaletteLayersKeepAPaletteEach) {
   const ByteString paper = noise(256, 1, 8, 3, 5).samples;
   const ByteString ink = noise(256, 1, 8, 3, 6).samples;
   const ByteString file =
-      write({imageOf(mask), withPalette(indices, paper).inLayer(kBackground, 100),
-             withPalette(indices, ink).inLayer(kForeground, 100)});
+      fileOf({imageOf(mask), withPalette(indices, paper).inLayer(kBackground, 100),
+              withPalette(indices, ink).inLayer(kForeground, 100)});
   background = throughPalette(indices, paper);
   foreground = throughPalette(indices, ink);
   EXPECT_EQ(shown(file), page());
@@ -281,8 +274,8 @@ TEST_F(Rendering, APartialLayerLiesAtItsPlaceOnWhite) {
   };
   background = onWhite(photo, {5, 20});
   foreground = onWhite(throughPalette(indices, palette), {20, 30});
-  EXPECT_EQ(shown(write({imageOf(mask), layer(photo, kBackground, {15, 60}),
-                         withPalette(indices, palette).inLayer(kForeground, 100, {60, 90})})),
+  EXPECT_EQ(shown(fileOf({imageOf(mask), layer(photo, kBackground, {15, 60}),
+                          withPalette(indices, palette).inLayer(kForeground, 100, {60, 90})})),
             page());
 }
 
@@ -290,8 +283,9 @@ TEST_F(Rendering, AShortLayerRepeatsItsEdge) {
   const Picture part = background.cropped(0, 0, 37, 48);
   background = painted(
       {39, 50}, [&](int x, int y) { return colorAt(part, std::min(x, 36), std::min(y, 47)); });
-  EXPECT_EQ(shown(write({imageOf(mask), layer(part, kBackground), layer(foreground, kForeground)})),
-            page());
+  EXPECT_EQ(
+      shown(fileOf({imageOf(mask), layer(part, kBackground), layer(foreground, kForeground)})),
+      page());
 }
 
 TEST_F(Rendering, FurtherItemsLieOverThePageInOrderAndWhiteFillsTheRest) {
@@ -301,7 +295,7 @@ TEST_F(Rendering, FurtherItemsLieOverThePageInOrderAndWhiteFillsTheRest) {
   std::vector<Image> images = layers();
   images.push_back(layer(stamp, kItemLayer, kStamp.corner()));
   images.push_back(imageOf(label).inLayer(kItemLayer, 300, {50, 40}));
-  const Picture whole = shown(write(images), {.size = Size{117, 152}});
+  const Picture whole = shown(fileOf(images), {.size = Size{117, 152}});
   EXPECT_EQ(whole, painted({117, 152}, [&](int x, int y) {
               if (label.contains(x - 50, y - 40)) return colorAt(label, x - 50, y - 40);
               if (!kStamp.contains({x, y, 1, 1}))
@@ -313,14 +307,14 @@ TEST_F(Rendering, FurtherItemsLieOverThePageInOrderAndWhiteFillsTheRest) {
               const int count = (top + rows - 1 - kStamp.y) / 3 - first + 1;
               return colorAt(stamp, (x - kStamp.x) / 3, first + (y - top) * count / rows);
             }));
-  EXPECT_EQ(shown(write(images), {.flags = kRenderBackground | kRenderForeground}), page());
+  EXPECT_EQ(shown(fileOf(images), {.flags = kRenderBackground | kRenderForeground}), page());
 }
 
 TEST_F(Rendering, AnItemDoesNotMoveThePageBeneathIt) {
   const auto withItem = [&](int dpi, Point at) {
     std::vector<Image> images = layers();
     images.push_back(imageOf(noise(1, 1, 8, 3)).inLayer(kItemLayer, dpi, at));
-    return write(images, Container::kQdcf3);
+    return fileOf(images, Container::kQdcf3);
   };
   // One that lengthens the page, and one that doubles its resolution.
   EXPECT_EQ(shown(withItem(50, {0, 147}), {.size = Size{39, 51}, .clip = Box{0, 0, 39, 49}}),
@@ -334,8 +328,8 @@ TEST_F(Rendering, AMaskedItemShowsOnlyWhereItsMaskIsSet) {
   const Image cutOut = imageOf(shape);
   const Picture stamp = noise(48, 72, 8, 3);
   const ByteString file =
-      write({imageOf(mask), imageOf(stamp).inLayer(kItemLayer, 300, {12, 24}).withMask(cutOut)},
-            Container::kQdcf3);
+      fileOf({imageOf(mask), imageOf(stamp).inLayer(kItemLayer, 300, {12, 24}).withMask(cutOut)},
+             Container::kQdcf3);
   EXPECT_EQ(shown(file), painted(kPage, [&](int x, int y) {
               const bool inside = shape.contains(x - 12, y - 24) && shape.at(x - 12, y - 24);
               return inside ? colorAt(stamp, x - 12, y - 24) : colorAt(mask, x, y);
@@ -344,8 +338,8 @@ TEST_F(Rendering, AMaskedItemShowsOnlyWhereItsMaskIsSet) {
   // On a bitonal page it only adds black.
   const Picture ink = noise(48, 72, 1);
   const ByteString bitonal =
-      write({imageOf(mask), imageOf(ink).inLayer(kItemLayer, 300, {12, 24}).withMask(cutOut)},
-            Container::kQdcf3);
+      fileOf({imageOf(mask), imageOf(ink).inLayer(kItemLayer, 300, {12, 24}).withMask(cutOut)},
+             Container::kQdcf3);
   EXPECT_EQ(shown(bitonal, {kFormatBitonal}), oneChannel(kPage, 1, [&](int x, int y) {
               const bool inside = shape.contains(x - 12, y - 24) && shape.at(x - 12, y - 24);
               return mask.at(x, y) || (inside && ink.at(x - 12, y - 24));
@@ -360,7 +354,7 @@ TEST_F(Rendering, ABitonalItemIsReducedToGrayInItsOwnPlace) {
   }));
   // Over a bitonal page it is the second of its kind, and over a colour one the first.
   for (const Picture& blank : {Picture(117, 150, 1), Picture(117, 150, 8, 3, 255)}) {
-    const ByteString file = write(
+    const ByteString file = fileOf(
         {imageOf(blank).inLayer(kMaskLayer), imageOf(label).inLayer(kItemLayer, 300, {60, 90})},
         Container::kQdcf3);
     EXPECT_EQ(shown(file, {.size = Size{39, 50}}), expected);
@@ -372,20 +366,20 @@ TEST_F(Rendering, AMaskOfSeveralImagesSelectsAsOne) {
   images[0] = imageOf(oneChannel(kPage, 1, [&](int x, int y) { return y < 70 && mask.at(x, y); }));
   images.push_back(imageOf(mask.cropped(0, 70, 50, 80)).inLayer(kMaskLayer, 300, {0, 70}));
   images.push_back(imageOf(mask.cropped(50, 70, 67, 80)).inLayer(kMaskLayer, 300, {50, 70}));
-  EXPECT_EQ(shown(write(images)), page());
+  EXPECT_EQ(shown(fileOf(images)), page());
 }
 
 TEST_F(Rendering, RoutesThatNeedAMissingOperationFailAndTheOthersDoNot) {
   const ByteString layered = threeLayers();
-  const ByteString bitonal = write({imageOf(mask)});
-  const ByteString color = write({imageOf(background)});
+  const ByteString bitonal = fileOf({imageOf(mask)});
+  const ByteString color = fileOf({imageOf(background)});
   const ByteString backgroundAtFullResolution =
-      write({imageOf(mask), imageOf(page()).inLayer(kBackground), layer(foreground, kForeground)});
+      fileOf({imageOf(mask), imageOf(page()).inLayer(kBackground), layer(foreground, kForeground)});
   const ByteString maskedItem =
-      write({imageOf(noise(48, 48, 1)),
-             imageOf(noise(24, 24, 8, 3)).inLayer(kItemLayer).withMask(imageOf(noise(24, 24, 1)))},
-            Container::kQdcf3);
-  const ByteString fourBitLayer = write({imageOf(mask), layer(noise(39, 50, 4), kBackground)});
+      fileOf({imageOf(noise(48, 48, 1)),
+              imageOf(noise(24, 24, 8, 3)).inLayer(kItemLayer).withMask(imageOf(noise(24, 24, 1)))},
+             Container::kQdcf3);
+  const ByteString fourBitLayer = fileOf({imageOf(mask), layer(noise(39, 50, 4), kBackground)});
   const struct {
     const ByteString& file;
     RenderOptions options;
