@@ -135,17 +135,18 @@ TEST_F(CallOrderTest, ASecondStartBeginsAgainWithTheNewFlags) {
   EXPECT_EQ(delivered(), blackText.composed());
 }
 
-TEST_F(CallOrderTest, AStartThatFailsLeavesTheLayersAsTheyWere) {
+TEST_F(CallOrderTest, AStartThatFailsLeavesNoLayerAttached) {
   Document document = page.document();
   document.pages[0].images.push_back(imageOf(noise(8, 8, 8, 3)).inLayer(kItemLayer));
   select(document.write());
   for (const uint32_t layer : {0, 1, 2}) ASSERT_EQ(reader->DecodeLayerItem(layer, 0), kOk);
 
   EXPECT_EQ(reader.render().result, kInternalError);  // The further item is not decoded.
+  EXPECT_EQ(reader.render({.format = kFormatBitonal, .flags = 0}).picture, page.mask);
+  EXPECT_EQ(reader.render().result, kInternalError);
+  ASSERT_EQ(reader->DecodeLayerItem(kLayerBackground, 0), kOk);
   EXPECT_EQ(reader.render({.flags = kRenderBackground | kRenderForeground}).picture,
             page.composed());
-  EXPECT_EQ(reader.render().result, kInternalError);
-  reader->ReleaseLayerImages();
 }
 
 TEST_F(CallOrderTest, AClipMayOvershootByOneAndARefusedOneChangesNothing) {

@@ -122,7 +122,8 @@ QK_RESULT mrcDecoder::PrepareDecode(Decoding& decoding) {
   const bool turned = negative && decoding.road == Road::kStrips && canReadPositive(info.image);
   decoding.negative = negative && !turned;
   if (!decoding.composite) {
-    if (failed(IO_ImageReadStart(info.image, turned ? kReadZeroIsBlack : 0))) return kInternalError;
+    const IoResult started = IO_ImageReadStart(info.image, turned ? kReadZeroIsBlack : 0);
+    if (failed(started)) return started == IoResult::kOutOfMemory ? kOutOfMemory : kInternalError;
     decoding.reading = true;
   }
   if (decoding.road != Road::kHostCodec) return kOk;
