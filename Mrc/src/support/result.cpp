@@ -112,16 +112,11 @@ QK_RESULT MapQdResult(QK_RESULT code) {
 
 QK_RESULT MapContainerResult(IoResult code) {
   switch (code) {
-    case IoResult::kOk:
-      return kOk;
-    case IoResult::kOutOfMemory:
-      return kOutOfMemory;
-    case IoResult::kUnsupported:
-      return kNoSupport;
-    case IoResult::kCorrupt:
-      return kBadFileFormat;
-    default:
-      return kInternalError;
+    case IoResult::kOk: return kOk;
+    case IoResult::kOutOfMemory: return kOutOfMemory;
+    case IoResult::kUnsupported: return kNoSupport;
+    case IoResult::kCorrupt: return kBadFileFormat;
+    default: return kInternalError;
   }
 }
 
