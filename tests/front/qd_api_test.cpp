@@ -88,6 +88,7 @@ TEST_F(QdApiTest, HandlesMustBeOfTheRightKindAndOwner) {
   const Handle gray = image(PixelType::kGray8, {8, 8});
   const Handle task = reader(gray, {0, 8});
   const Instance stranger;
+  EXPECT_EQ(stranger.GetStatus(), kNotImplemented);  // It asked for colour management.
   PIXR* raster = nullptr;
   Handle out = kNoHandle;
   EXPECT_EQ(QD_DetachForeground(gray, gray), kBadInstanceHandle);

@@ -57,7 +57,7 @@ TEST(Handles, FindLivingObjectsAndAreNotReused) {
 }
 
 TEST(ErrorFrames, KeepTheFirstFailureOfTheirOwnCall) {
-  Instance context;
+  Instance context(nullptr);
   ScopedFrame outer(&context);
   {
     const ScopedFrame inner(&context);

@@ -1,6 +1,8 @@
 // An instance's start, end and cancellation.
 #include "Mrc/src/qd/instance.h"
 
+#include <iterator>
+
 #include "Mrc/src/support/api_log.h"
 #include "Mrc/src/support/trace.h"
 #include "imagelib/ops/morphology.h"
@@ -23,12 +25,29 @@ struct IdRun {
 
 constexpr IdRun kTrialOrder[] = {{1, 15, 2}, {2, 16, 2}, {17, 56, 1}};
 
+QK_RESULT mapColorModuleResult(int32_t code) {
+  constexpr QK_RESULT kProfileNotFound{-1016};
+  constexpr QK_RESULT kResults[] = {kOk,
+                                    kInternalError,
+                                    kBadParam,
+                                    kColorModuleNotFound,
+                                    kProfileNotFound,
+                                    kNotImplemented,
+                                    kOutOfMemory};
+  return code >= 0 && code < std::ssize(kResults) ? kResults[code] : kInternalError;
+}
+
 }  // namespace
 
 Instance::Instance(const MemoryFuncs* memory) {
   SetMemoryFuncs(memory);
   if (isErrorCode(SetStatus(ApiContext::Init() ? StartLibrary() : kInternalError))) return;
   if (!ColorModule::IsLoaded()) ColorModule::Load();
+}
+
+Instance::Instance() : Instance(nullptr) {
+  if (ColorModule::IsLoaded()) return;
+  static_cast<void>(SetStatus(mapColorModuleResult(ColorModule::Load())));
 }
 
 Instance::~Instance() {

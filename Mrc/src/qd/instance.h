@@ -24,7 +24,9 @@ struct CancelHook {
 class Instance final : public ApiContext {
  public:
   // Starts the image library; GetStatus tells how that went.
-  explicit Instance(const MemoryFuncs* memory = nullptr);
+  explicit Instance(const MemoryFuncs* memory);
+  // With the C runtime's memory. Also records that the colour module could not be loaded.
+  Instance();
   ~Instance() override;
 
   void setCancelHook(CancelHook hook) { cancel_ = hook; }
