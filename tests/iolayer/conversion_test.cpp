@@ -152,6 +152,19 @@ TEST_F(Conversion, StepsTouchOnlyTheirRows) {
   EXPECT_EQ(after(kStreamOrder), ByteString(6, 0));
 }
 
+TEST_F(Conversion, BytesAreReorderedByWordOrByUnit) {
+  const ByteString bytes = {1, 2, 3, 4, 5, 6, 7, 8};
+  const OwnedPixr raster = blank({8, 1, 8});
+  tfxPackRowBytes(bytes.data(), 5, viewOf(*raster));
+  EXPECT_EQ(pictureOf(*raster).samples, bytes);
+
+  ByteString swapped(8);
+  tfxCopySwapped(bytes, swapped.data(), tiff::FieldType::kRational, true);
+  EXPECT_EQ(swapped, (ByteString{4, 3, 2, 1, 8, 7, 6, 5}));
+  tfxSwapWords32(swapped.data(), 5);
+  EXPECT_EQ(swapped, bytes);
+}
+
 TEST_F(Conversion, AJpegStripTellsItsSize) {
   EXPECT_EQ(tfxJpegProbe(state, encodeJpeg(shading(21, 9))), (Size{21, 9}));
   EXPECT_EQ(tfxJpegProbe(state, ByteString(20)), Size());

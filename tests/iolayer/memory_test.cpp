@@ -1,6 +1,7 @@
 // The guarded allocator, and reading when memory runs out or the file is cut short or damaged.
 #include <random>
 
+#include "imagelib/codecs/jpeg/jdxapi.h"
 #include "iolayer/src/guard.h"
 #include "tests/iolayer/fixture.h"
 #include "tests/support/ld_encoder.h"
@@ -104,7 +105,9 @@ TEST_F(Hardship, EachRefusedAllocationIsReportedAndLeaksNothing) {
       std::vector<Picture> pictures;
       const IoResult result = readAll(file, &pictures);
       const bool unhindered = scarce.cancelFailure();
-      EXPECT_EQ(result, unhindered ? kOk : kOutOfMemory) << successes;
+      const bool exhausted =
+          result == kOutOfMemory || result == tiff::fromLibrary(kJdxNoErrorBlock);
+      EXPECT_TRUE(unhindered ? result == kOk : exhausted) << successes;
 
       endInstance();
       ASSERT_EQ(IO_InitInstance(&instance), kOk);

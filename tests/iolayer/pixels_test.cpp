@@ -180,6 +180,16 @@ TEST_F(Pixels, AJpegNeedOnlyCoverItsStrip) {
   }
 }
 
+TEST_F(Pixels, AWaveletPictureSmallerThanItsStripLeavesZeros) {
+  const Image small = imageOf(shading(21, 12), kWavelet);
+  ASSERT_EQ(read(fileOf({small}, kQdcf3)), kOk);
+  const Picture part = pixels;
+  ASSERT_EQ(read(fileOf({codedImage(Picture(30, 15, 8), kWavelet, small.strips)}, kQdcf3)), kOk);
+  EXPECT_EQ(pixels, Picture::of(30, 15, 8, 1, [&](int x, int y, int) {
+              return part.contains(x, y) ? part.at(x, y) : 0;
+            }));
+}
+
 TEST_F(Pixels, RowsAfterAnEarlyEndOfBlockAreWhite) {
   const Picture top(20, 3, 1, 1, 1);
   ASSERT_EQ(read(fileOf({codedImage(Picture(20, 9, 1), kT6, {{encodeT6(top)}})})), kOk);

@@ -32,6 +32,23 @@ IoResult decodeRows(Image& image, const IoCodedStrip& strip, const Band& band) {
   }
 }
 
+// As the stream's header states it.
+Size waveletSizeOf(Bytes stream) {
+  ByteReader header(stream, std::endian::little);
+  header.skip(2);  // The version, and an unused byte.
+  return {header.u16(), header.u16()};
+}
+
+// Clears what a picture at the top left of an 8-bit plane leaves of its rows' words.
+void clearAround(Size picture, const PlaneView& plane) {
+  for (int32_t y = 0; y < plane.height; ++y) {
+    const int32_t covered = y < picture.height ? std::min(picture.width, plane.width) : 0;
+    for (int32_t x = covered; x < plane.wordsPerRow() * kWordBytes; ++x) {
+      plane.row(y)[rasterByte(x)] = 0;
+    }
+  }
+}
+
 // A halftone's solid areas, which survive an opening, invert what is under them. Its dots are
 // added.
 IpwResult drawHalftone(IPWState* state, PIXR* pixels, Box area, PIXR* layer) {
@@ -68,11 +85,13 @@ IoResult qdcDecodeStripLD(Image& image, Bytes strip, const Band& band) {
 
 IoResult qdcDecodeStripWavelet(Image& image, Bytes strip, const Band& band) {
   IPWState* state = image.work->state;
+  const Size picture = waveletSizeOf(strip);
   OwnedPixr rows(state);
   MRC_TRY(fromLibrary(w_createPixrBandReference(state, &band.raster(), band.rows().first,
                                                 band.rows().count, rows.slot())));
-  qdcClearPixrRegion(band);  // The stream's picture may be smaller.
-  return fromLibrary(iw_waveReadToPixr(state, qdcWaveRead, &strip, rows.slot()));
+  MRC_TRY(fromLibrary(iw_waveReadToPixr(state, qdcWaveRead, &strip, rows.slot())));
+  for (const PlaneView& plane : band.planes()) clearAround(picture, plane);
+  return kOk;
 }
 
 IpwResult qdcWaveRead(void* source, MutableBytes buffer) {

@@ -36,7 +36,7 @@ std::optional<size_t> findMarker(Bytes stream, bool (*wanted)(uint16_t marker)) 
 }  // namespace
 
 IoResult trimJpegTables(const Allocator& allocator, IoBuffer& tables) {
-  const IoBuffer stream = std::move(tables);
+  const IoBuffer stream = std::exchange(tables, {});
   const auto end = findMarker(stream.span(), [](uint16_t marker) { return marker == kEoi; });
   if (!end) return kCorrupt;
   if (!tables.allocate(allocator, *end - kMarkerBytes)) return kOutOfMemory;

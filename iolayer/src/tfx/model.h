@@ -14,6 +14,7 @@ using TfxInstance = tiff::Instance;
 using TfxFile = tiff::File;
 using TfxPage = tiff::Page;
 using TfxImage = tiff::Image;
+using TfxImageDesc = tiff::ImageDesc;
 using TfxTagSet = tiff::TagSet;
 
 // Bits of T4Options.

@@ -10,7 +10,6 @@ namespace mrc {
 namespace {
 
 using enum IoResult;
-using tiff::ImageDesc;
 using tiff::Photometric;
 
 struct ClassRow {
@@ -84,7 +83,7 @@ bool contains(const auto& values, auto value) {
   return std::ranges::find(values, value) != std::end(values);
 }
 
-bool hasStandardFormat(const ImageDesc& desc, ProfileClass profile) {
+bool hasStandardFormat(const TfxImageDesc& desc, ProfileClass profile) {
   using enum ProfileClass;
   const IoDpi dpi = desc.resolution;
   if (profile == kNone || profile >= kFAnyDpi) return true;
@@ -110,7 +109,7 @@ bool allowsType(ProfileClass profile, IoImageType type) {
 }
 
 // An interpretation that the profile does not have gives way to its usual one.
-IoResult settlePhotometric(ImageDesc& desc, ProfileClass profile) {
+IoResult settlePhotometric(TfxImageDesc& desc, ProfileClass profile) {
   using enum ProfileClass;
   using enum Photometric;
   Photometric& photometric = desc.photometric;
@@ -129,7 +128,7 @@ IoResult settlePhotometric(ImageDesc& desc, ProfileClass profile) {
 }
 
 // The image stays coded at its stored width; only what is delivered becomes narrower.
-void cropToPage(ImageDesc& desc, const ImageDesc& page) {
+void cropToPage(TfxImageDesc& desc, const TfxImageDesc& page) {
   const int64_t dpi = desc.resolution.x;
   const int64_t pageDpi = page.resolution.x;
   const int64_t room = page.size.width - desc.position.x;
@@ -151,7 +150,7 @@ IoResult TFX_ClassifyPage(TfxDocument& document, IoDocType* pageClass) {
   *pageClass = first.page ? announcedClass(*document.pages[0]) : kNone;
   if (!first.page) return kOk;
 
-  const ImageDesc& primary = document.pages[0]->primary.desc;
+  const TfxImageDesc& primary = document.pages[0]->primary.desc;
   if (document.shared.offset.value_or(0) != 0) {
     MRC_TRY(refine(*pageClass, &ClassRow::withSharedData));
   }
@@ -165,8 +164,8 @@ IoResult TFX_ClassifyPage(TfxDocument& document, IoDocType* pageClass) {
 }
 
 IoResult tfxBuildImageInfo(TfxImage& image) {
-  ImageDesc& desc = image.desc;
-  const ImageDesc& page = image.page.primary.desc;
+  TfxImageDesc& desc = image.desc;
+  const TfxImageDesc& page = image.page.primary.desc;
   const ProfileClass profile = tfxDocumentOf(image.page).profile;
   const bool isPrimary = &desc == &page;
 

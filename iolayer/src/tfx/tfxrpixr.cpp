@@ -82,7 +82,7 @@ IoResult fillRows(const TfxImage& image, const Band& band) {
 
   const PlaneView& plane = band.first();
   const RectRec rows = {{0, band.rows().first, plane.width, plane.height}};
-  tfxClearRows(band);
+  tfxClearRows(band);  // For the bits beyond the width.
   return fromLibrary(w_fillPixrRect(image.work->state, &band.raster(), &rows, color));
 }
 

@@ -18,7 +18,7 @@ constexpr uint16_t kLeastSignificantBitFirst = 2;
 
 IoResult readAndCheck(TfxImage& image) {
   MRC_TRY(withoutWarning(tfxReadImageTags(image)));
-  tiff::ImageDesc& desc = image.desc;
+  TfxImageDesc& desc = image.desc;
   if (desc.kind == ImageKind::kPrimary) {
     if (desc.type == IoImageType::kBitonal && desc.layer % 2 == 1) desc.layer = tiff::kMaskLayer;
     if (desc.layer > tiff::kForegroundLayer) return kCorrupt;
@@ -35,7 +35,7 @@ class Places {
  public:
   explicit Places(const Allocator& allocator) : taken_(allocator), highest_(allocator) {}
 
-  IoResult claim(tiff::ImageDesc& desc) {
+  IoResult claim(TfxImageDesc& desc) {
     if (desc.layer >= highest_.size()) MRC_TRY(allocated(highest_.resize(desc.layer + 1)));
     uint64_t& highest = highest_[desc.layer];
     if (taken_.contains(keyOf(desc))) desc.order = highest + 1;
@@ -44,7 +44,7 @@ class Places {
   }
 
  private:
-  static uint64_t keyOf(const tiff::ImageDesc& desc) {
+  static uint64_t keyOf(const TfxImageDesc& desc) {
     return desc.order * (tiff::kMaxCount + 1) + desc.layer;
   }
 

@@ -202,7 +202,7 @@ IoResult tfxFillImageDesc(TfxImage& image) {
   MRC_TRY(describe(image, dpiOf(tags.xResolution, tags), dpiOf(tags.yResolution, tags),
                    tiff::ColorMapRange::k8Or16Bits));
 
-  tiff::ImageDesc& desc = image.desc;
+  TfxImageDesc& desc = image.desc;
   const bool placed = (tags.subfileType & kLayeredSubfile) != 0 && tags.imageLayer[0] != 0;
   desc.layer = placed ? tags.imageLayer[0] : tiff::kBackgroundLayer;
   desc.order = placed ? tags.imageLayer[1] - 1 : 0;
