@@ -27,8 +27,8 @@ std::optional<RopCode> ropOf(LogicOp op) {
 
 IpwResult w_logicalOp(IPWState* state, const PIXR* source, LogicOp op, PIXR* destination) {
   IPW_REQUIRE(state, source && destination, kNullPointer);
-  IPW_STEP(state, w_checkPixr(state, source, kOrder0, kDepthUpTo8, kAnyChannels, kFramed));
-  IPW_STEP(state, w_checkPixr(state, destination, kOrder0, kDepthUpTo8, kAnyChannels, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, source, kDepthUpTo8, kAnyChannels));
+  IPW_STEP(state, checkFramedPixr(state, destination, kDepthUpTo8, kAnyChannels));
   const PixrShape from = shapeOf(*source);
   const PixrShape to = shapeOf(*destination);
   IPW_REQUIRE(state, from.depth == to.depth, kDimensionsDiffer);

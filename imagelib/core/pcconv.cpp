@@ -12,7 +12,6 @@ namespace mrc {
 namespace {
 
 using enum IpwResult;
-using ColorBands = std::array<PlaneView, kColorChannels>;
 
 constexpr int32_t kColorBits = 24;
 
@@ -30,7 +29,7 @@ template <bool invert>
   const __m128i order = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
   const __m128i flip = _mm_set1_epi8(invert ? -1 : 0);
   for (; words >= kStep; words -= kStep, from += sizeof order, to += sizeof order) {
-    storeVector(to, _mm_xor_si128(_mm_shuffle_epi8(loadVector(from), order), flip));
+    store(to, _mm_xor_si128(_mm_shuffle_epi8(load<__m128i>(from), order), flip));
   }
   swapWords<invert>(from, to, words);
 }
@@ -53,7 +52,7 @@ IpwResult bandOf(const PlaneView& plane, int32_t startRow, int32_t rows, PlaneVi
 
 IpwResult convertBand(IPWState* state, const PIXR* pixr, bool invert, int32_t startRow,
                       int32_t rows, uint8_t* pc, LineDirection direction) {
-  IPW_STEP(state, w_checkPixr(state, pixr, kOrder0, kAnyDepth, kOneChannel, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, pixr, kAnyDepth, kOneChannel));
   IPW_REQUIRE(state, pc, kNullPointer);
   PlaneView band;
   IPW_STEP(state, bandOf(viewOf(*pixr), startRow, rows, band));
@@ -63,9 +62,9 @@ IpwResult convertBand(IPWState* state, const PIXR* pixr, bool invert, int32_t st
 
 IpwResult convertColorBand(IPWState* state, const PIXR* pixr, int32_t startRow, int32_t rows,
                            uint8_t* pc, LineDirection direction) {
-  IPW_STEP(state, w_checkPixr(state, pixr, kOrder0, kDepth8, kThreeChannels, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, pixr, kDepth8, kThreeChannels));
   IPW_REQUIRE(state, pc, kNullPointer);
-  ColorBands bands;
+  ColorPlanes bands;
   for (int32_t i = 0; i < kColorChannels; ++i) {
     IPW_STEP(state, bandOf(viewOf(*pixr, i), startRow, rows, bands[i]));
   }
@@ -109,7 +108,7 @@ void ip_convertPCLines(uint8_t* pc, const PlaneView& band, bool invert, LineDire
   }
 }
 
-void ip_convertPCColorLines(uint8_t* pc, const ColorBands& bands, LineDirection direction) {
+void ip_convertPCColorLines(uint8_t* pc, const ColorPlanes& bands, LineDirection direction) {
   const ChannelConverter convert = channelConverterFor(direction);
   const int32_t width = bands[0].width;
   for (int32_t y = bands[0].height - 1; y >= 0; --y) {

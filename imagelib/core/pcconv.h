@@ -38,7 +38,6 @@ IpwResult w_pcToColorPixr(IPWState* state, const uint8_t* pc, int32_t startRow, 
                           PIXR* destination);
 
 void ip_convertPCLines(uint8_t* pc, const PlaneView& band, bool invert, LineDirection direction);
-void ip_convertPCColorLines(uint8_t* pc, const std::array<PlaneView, kColorChannels>& bands,
-                            LineDirection direction);
+void ip_convertPCColorLines(uint8_t* pc, const ColorPlanes& bands, LineDirection direction);
 
 }  // namespace mrc

@@ -80,12 +80,17 @@ struct PIXR {
   PIXR* previous = this;
 };
 
+using ColorPlanes = std::array<PlaneView, kColorChannels>;
+
 // These trust their raster: it has passed w_checkPixr, or is the caller's own.
 const PIXR& channelOf(const PIXR& pixr, int32_t channel);
 PIXR& channelOf(PIXR& pixr, int32_t channel);
 const PIXR& primaryChannelOf(const PIXR& pixr);
 PixrShape shapeOf(const PIXR& pixr);
 PlaneView viewOf(const PIXR& pixr, int32_t channel = 0);
+inline ColorPlanes colorPlanesOf(const PIXR& pixr) {
+  return {viewOf(pixr, 0), viewOf(pixr, 1), viewOf(pixr, 2)};
+}
 
 // Creation. Depths are 1, 2, 4, 8, 16 and 32, and a size may be 0. The NoClear forms leave the
 // pixels undefined, but zero the frame and the padding of each line. A failure leaves the slot as

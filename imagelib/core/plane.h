@@ -34,6 +34,13 @@ constexpr uint32_t lastWordMask(int64_t width, int32_t depth) {
   return highBits(static_cast<int>((width * depth - 1) & (kWordBits - 1)) + 1);
 }
 
+// Zeroes what the last word of a line holds beyond `width` pixels.
+inline void clearBeyondWidth(void* line, int64_t width, int32_t depth) {
+  if (width <= 0) return;
+  uint8_t* last = static_cast<uint8_t*>(line) + (wordsFor(width, depth) - 1) * kWordBytes;
+  store(last, load<uint32_t>(last) & lastWordMask(width, depth));
+}
+
 struct PlaneView {
   uint8_t* origin = nullptr;  // Pixel (0, 0). Like the stride, a multiple of kWordBytes.
   ptrdiff_t stride = 0;

@@ -22,6 +22,7 @@ inline constexpr uint32_t kOrder1 = 0x0400;
 inline constexpr uint32_t kUnframed = 0x0800;
 inline constexpr uint32_t kFramed = 0x1000;
 
+inline constexpr uint32_t kGrayDepths = kDepth4 | kDepth8;
 inline constexpr uint32_t kDepthUpTo8 = kDepth1 | kDepth2 | kDepth4 | kDepth8;
 inline constexpr uint32_t kAnyDepth = kDepthUpTo8 | kDepth10 | kDepth12 | kDepth16;
 inline constexpr uint32_t kAnyChannels = kOneChannel | kThreeChannels;
@@ -35,6 +36,12 @@ IpwResult w_checkPixr(IPWState* state, const PIXR* pixr, uint32_t orders, uint32
 // Accepts whatever w_checkPixr can accept.
 inline IpwResult checkAnyPixr(IPWState* state, const PIXR* pixr) {
   return w_checkPixr(state, pixr, kAnyOrder, kAnyDepth, kAnyChannels, kAnyFrame);
+}
+
+// What most operations ask: byte order 0 and a frame.
+inline IpwResult checkFramedPixr(IPWState* state, const PIXR* pixr, uint32_t depths,
+                                 uint32_t channels) {
+  return w_checkPixr(state, pixr, kOrder0, depths, channels, kFramed);
 }
 
 // A getter answers for the primary channel.

@@ -55,8 +55,9 @@ PixrShape asGray(const PixrShape& shape) {
 // Without a frame the sizes are equal, but the strides need not be.
 void copyUnframedLines(const PlaneView& source, const PlaneView& destination) {
   const size_t bytes = std::min(source.stride, destination.stride);
-  for (int32_t y = 0; y < source.height; ++y)
+  for (int32_t y = 0; y < source.height; ++y) {
     std::memmove(destination.row(y), source.row(y), bytes);
+  }
 }
 
 }  // namespace
@@ -109,7 +110,7 @@ IpwResult wp_makeClearedDestLikeSource(IPWState* state, const PIXR* source, PIXR
 
 IpwResult wp_clearDestOverflow(IPWState* state, PIXR* destination, Overflow overflow) {
   if (overflow.columns <= 0 && overflow.rows <= 0) return kOk;
-  IPW_STEP(state, w_checkPixr(state, destination, kOrder0, kAnyDepth, kAnyChannels, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, destination, kAnyDepth, kAnyChannels));
   IPW_REQUIRE(state, overflow.columns <= kFrame && overflow.rows <= kFrame, kInvalidParameter);
   for (int32_t i = 0; i < destination->channelCount; ++i) {
     IPW_STEP(state, i_clearPixrOverflow(viewOf(*destination, i), overflow));

@@ -10,7 +10,7 @@ namespace mrc {
 using enum IpwResult;
 
 IpwResult w_setFrameBits(IPWState* state, PIXR* pixr, bool set) {
-  IPW_STEP(state, w_checkPixr(state, pixr, kOrder0, kAnyDepth, kAnyChannels, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, pixr, kAnyDepth, kAnyChannels));
   for (const Box& band : frameBands(viewOf(primaryChannelOf(*pixr)))) {
     IPW_STEP(state, w_rasterop(state, pixr, band, (set ? kRopSet : kRopClear) | kRopNoClip));
   }
@@ -29,7 +29,7 @@ IpwResult w_fillPixrFrameBytes(IPWState* state, const PlaneView& plane, uint8_t 
 
 IpwResult w_fillPixrRect(IPWState* state, PIXR* pixr, const RectRec* rect,
                          const FillValues& values) {
-  IPW_STEP(state, w_checkPixr(state, pixr, kOrder0, kDepthUpTo8, kAnyChannels, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, pixr, kDepthUpTo8, kAnyChannels));
   IPW_REQUIRE(state, !rect || (rect->width >= 0 && rect->height >= 0), kInvalidParameter);
   for (int32_t i = 0; i < pixr->channelCount; ++i) {
     const PlaneView plane = viewOf(*pixr, i);
@@ -42,7 +42,7 @@ IpwResult w_fillPixrRect(IPWState* state, PIXR* pixr, const RectRec* rect,
 }
 
 IpwResult w_clearPixr(IPWState* state, PIXR* pixr) {
-  IPW_STEP(state, w_checkPixr(state, pixr, kOrder0, kAnyDepth, kAnyChannels, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, pixr, kAnyDepth, kAnyChannels));
   IPW_STEP(state, w_rasterop(state, pixr, boxOf(shapeOf(*pixr).size()), kRopClear));
   return kOk;
 }
@@ -54,7 +54,7 @@ IpwResult wp_invertPixrInPlace(IPWState* state, PIXR* channel) {
 }
 
 IpwResult w_createInvertedPixr(IPWState* state, const PIXR* source, PIXR** slot) {
-  IPW_STEP(state, w_checkPixr(state, source, kOrder0, kDepthUpTo8, kAnyChannels, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, source, kDepthUpTo8, kAnyChannels));
   Destination out(state, slot);
   IPW_STEP(state, out.prepare(shapeOf(*source)));
   for (int32_t i = 0; i < source->channelCount; ++i) {
@@ -71,13 +71,13 @@ IpwResult w_extractPixrRect(IPWState* state, const PIXR* source, const RectRec* 
                             PIXR** emptySlot) {
   IPW_REQUIRE(state, emptySlot, kNullPointer);
   IPW_REQUIRE(state, !*emptySlot, kExpectedNull);
-  IPW_STEP(state, w_checkPixr(state, source, kOrder0, kAnyDepth, kAnyChannels, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, source, kAnyDepth, kAnyChannels));
   if (!rect) {
     IPW_STEP(state, w_copyPixr(state, source, emptySlot));
     return kOk;
   }
   Box area;
-  IPW_STEP(state, areaWithinPixr(state, source, *rect, &area));
+  IPW_STEP(state, areaClippedToPixr(state, source, *rect, &area));
   PixrShape shape = shapeOf(*source);
   shape.width = area.width;
   shape.height = area.height;
@@ -95,8 +95,8 @@ IpwResult w_extractPixrRect(IPWState* state, const PIXR* source, const RectRec* 
 }
 
 IpwResult w_copyPixrCentered(IPWState* state, const PIXR* source, PIXR* destination) {
-  IPW_STEP(state, w_checkPixr(state, source, kOrder0, kDepthUpTo8, kOneChannel, kFramed));
-  IPW_STEP(state, w_checkPixr(state, destination, kOrder0, kDepthUpTo8, kOneChannel, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, source, kDepthUpTo8, kOneChannel));
+  IPW_STEP(state, checkFramedPixr(state, destination, kDepthUpTo8, kOneChannel));
   const PlaneView from = viewOf(*source);
   const PlaneView to = viewOf(*destination);
   IPW_REQUIRE(state, from.depth == to.depth, kInvalidParameter);

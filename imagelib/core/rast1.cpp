@@ -57,7 +57,7 @@ IpwResult w_rasterop(IPWState* state, PIXR* destination, Box area, RopCode code,
 
 IpwResult w_getPixrPixel(IPWState* state, const PIXR* pixr, Point at, uint32_t* value) {
   IPW_REQUIRE(state, value, kNullPointer);
-  IPW_STEP(state, w_checkPixr(state, pixr, kOrder0, kDepthUpTo8, kOneChannel, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, pixr, kDepthUpTo8, kOneChannel));
   const PlaneView plane = viewOf(*pixr);
   IPW_REQUIRE(state, isInImage(plane, at), kOutOfBounds);
   *value = plane.pixel(at.x, at.y);
@@ -65,7 +65,7 @@ IpwResult w_getPixrPixel(IPWState* state, const PIXR* pixr, Point at, uint32_t* 
 }
 
 IpwResult w_setPixrPixel(IPWState* state, PIXR* pixr, Point at, uint32_t value) {
-  IPW_STEP(state, w_checkPixr(state, pixr, kOrder0, kDepth1 | kDepth8, kAnyChannels, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, pixr, kDepth1 | kDepth8, kAnyChannels));
   for (int32_t i = 0; i < pixr->channelCount; ++i) {
     const PlaneView plane = viewOf(*pixr, i);
     if (isInImage(plane, at)) plane.setPixel(at.x, at.y, plane.depth == 1 ? value != 0 : value);
@@ -74,7 +74,7 @@ IpwResult w_setPixrPixel(IPWState* state, PIXR* pixr, Point at, uint32_t value) 
 }
 
 IpwResult w_drawPixrLine(IPWState* state, PIXR* pixr, Point from, Point to, uint32_t value) {
-  IPW_STEP(state, w_checkPixr(state, pixr, kOrder0, kDepthUpTo8, kOneChannel, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, pixr, kDepthUpTo8, kOneChannel));
   const PlaneView plane = viewOf(*pixr);
   if (std::max(from.x, to.x) < 0 || std::min(from.x, to.x) >= plane.width ||
       std::max(from.y, to.y) < 0 || std::min(from.y, to.y) >= plane.height) {
@@ -90,10 +90,10 @@ IpwResult w_drawPixrLine(IPWState* state, PIXR* pixr, Point from, Point to, uint
 
 IpwResult w_drawPixrRectOutline(IPWState* state, PIXR* pixr, const RectRec* rect, int32_t thickness,
                                 uint32_t value) {
-  IPW_STEP(state, w_checkPixr(state, pixr, kOrder0, kDepthUpTo8, kOneChannel, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, pixr, kDepthUpTo8, kOneChannel));
   IPW_REQUIRE(state, rect, kNullPointer);
   Box area;
-  IPW_STEP(state, areaWithinPixr(state, pixr, *rect, &area));
+  IPW_STEP(state, areaClippedToPixr(state, pixr, *rect, &area));
   if (area.empty()) return kOk;
   IPW_REQUIRE(state, thickness >= 1, kInvalidParameter);
 

@@ -15,8 +15,8 @@ constexpr uint32_t kAllOnes = highBits(kWordBits);
 constexpr size_t kFunctionCount = 16;
 
 // The destination words of a rectangle. The first and the last of a row are only partly its own.
-struct Run {
-  Run(const PlaneView& plane, const Box& area)
+struct RopSpan {
+  RopSpan(const PlaneView& plane, const Box& area)
       : stride(plane.stride / kWordBytes), rows(area.height) {
     const int64_t begin = int64_t{area.x} * plane.depth;
     const int64_t end = area.right() * plane.depth;
@@ -40,7 +40,7 @@ struct Run {
 // The source of a run. Destination word i takes the 32 bits that begin `shift` bits into source
 // word i + lead. Words 0 to `last` hold the rectangle, and no other may be read.
 struct Feed {
-  Feed(const PlaneView& plane, Point from, int32_t width, const Run& run)
+  Feed(const PlaneView& plane, Point from, int32_t width, const RopSpan& run)
       : stride(plane.stride / kWordBytes) {
     const int64_t begin = int64_t{from.x} * plane.depth;
     const int64_t firstWord = floorDiv(begin, kWordBits);
@@ -90,7 +90,7 @@ void combineWholeWords(uint32_t* to, const uint32_t* from, ptrdiff_t count, int 
 
 // `reach` is how many words a row spans, 3 standing for any more: most glyphs need just 1 or 2.
 template <RopCode function, int reach>
-void combineRows(const Run run, const Feed feed) {
+void combineRows(const RopSpan run, const Feed feed) {
   for (ptrdiff_t y = 0; y < run.rows; ++y) {
     uint32_t* to = run.words + y * run.stride;
     const uint32_t* from = feed.words + y * feed.stride;
@@ -105,7 +105,7 @@ void combineRows(const Run run, const Feed feed) {
 }
 
 template <RopCode function>
-void combine(const Run& run, const Feed& feed) {
+void combine(const RopSpan& run, const Feed& feed) {
   if (run.last == 0) return combineRows<function, 1>(run, feed);
   if (run.last == 1) return combineRows<function, 2>(run, feed);
   combineRows<function, 3>(run, feed);
@@ -117,7 +117,7 @@ constexpr auto kCombiners = []<size_t... index>(std::index_sequence<index...>) {
 (std::make_index_sequence<kFunctionCount>{});
 
 // Every function of the destination alone is (word & keep) ^ flip.
-void paint(const Run run, uint32_t keep, uint32_t flip) {
+void paint(const RopSpan run, uint32_t keep, uint32_t flip) {
   for (ptrdiff_t y = 0; y < run.rows; ++y) {
     uint32_t* to = run.words + y * run.stride;
     merge(to[0], (to[0] & keep) ^ flip, run.firstMask);
@@ -178,7 +178,7 @@ IpwResult clip(const PlaneView& destination, const PlaneView* source, RopCode co
   return kOk;
 }
 
-void paintFunction(const Run& run, RopCode function, uint32_t source) {
+void paintFunction(const RopSpan& run, RopCode function, uint32_t source) {
   const uint32_t fromZeros = apply(function, source, 0);
   const uint32_t keep = fromZeros ^ apply(function, source, kAllOnes);
   if (keep == 0 || fromZeros != 0) paint(run, keep, fromZeros);
@@ -197,7 +197,7 @@ IpwResult i_rasterop(const PlaneView& destination, Box area, RopCode code, const
   MRC_TRY(clip(destination, &source, code, area, from));
   if (area.empty()) return kOk;
   const RopCode function = code & kRopSet;
-  const Run run(destination, area);
+  const RopSpan run(destination, area);
   if (readsSource(function)) {
     kCombiners[function >> 1](run, Feed(source, from, area.width, run));
   } else {
@@ -211,19 +211,19 @@ IpwResult i_rasterop(const PlaneView& destination, Box area, RopCode code) {
   Point from;
   MRC_TRY(clip(destination, nullptr, code, area, from));
   if (area.empty()) return kOk;
-  paintFunction(Run(destination, area), code & kRopSet, code & kRopFillOnes ? kAllOnes : 0);
+  paintFunction(RopSpan(destination, area), code & kRopSet, code & kRopFillOnes ? kAllOnes : 0);
   return kOk;
 }
 
 void fillBox(const PlaneView& plane, Box area, uint32_t value) {
   if (area.empty()) return;
   const uint32_t pixelMask = lowBits(plane.depth);
-  paint(Run(plane, area), 0, (value & pixelMask) * (kAllOnes / pixelMask));
+  paint(RopSpan(plane, area), 0, (value & pixelMask) * (kAllOnes / pixelMask));
 }
 
 void copyBox(const PlaneView& destination, Box area, const PlaneView& source, Point from) {
   if (area.empty()) return;
-  const Run run(destination, area);
+  const RopSpan run(destination, area);
   combine<kRopCopy>(run, Feed(source, from, area.width, run));
 }
 

@@ -63,7 +63,7 @@ IpwResult w_freeRect(IPWState* state, RectRec** slot) {
   return kOk;
 }
 
-IpwResult w_unlinkRect(IPWState* state, RectRec* rect, RectRec** head) {
+IpwResult w_unlinkRect(IPWState* state, RectRec* rect, RectRecList* head) {
   IPW_REQUIRE(state, rect && head, kNullPointer);
   const bool first = rect == *head;
   IPW_REQUIRE(state, first || rect->prev, kInvalidParameter);
@@ -72,7 +72,7 @@ IpwResult w_unlinkRect(IPWState* state, RectRec* rect, RectRec** head) {
   return w_freeRect(state, &rect);
 }
 
-IpwResult w_freeRectList(IPWState* state, RectRec** head) {
+IpwResult w_freeRectList(IPWState* state, RectRecList* head) {
   IPW_REQUIRE(state, head, kNullPointer);
   while (*head) MRC_TRY(w_unlinkRect(state, *head, head));
   return kOk;
@@ -116,7 +116,7 @@ IpwResult w_offsetScaleRect(IPWState* state, const RectRec* source, RectTransfor
   return kOk;
 }
 
-IpwResult w_offsetScaleRectList(IPWState* state, RectTransform transform, RectRec* first) {
+IpwResult w_offsetScaleRectList(IPWState* state, RectTransform transform, RectRecList first) {
   IPW_REQUIRE(state, first, kNullPointer);
   IPW_REQUIRE(state, isUsable(transform), kInvalidParameter);
   for (RectRec* rect = first; rect; rect = rect->next) {
@@ -173,7 +173,7 @@ IpwResult w_isRectInsidePixr(IPWState* state, const PIXR* pixr, const RectRec* r
   return kOk;
 }
 
-IpwResult areaWithinPixr(IPWState* state, const PIXR* pixr, const RectRec& rect, Box* area) {
+IpwResult areaClippedToPixr(IPWState* state, const PIXR* pixr, const RectRec& rect, Box* area) {
   bool inside = false;
   MRC_TRY(w_isRectInsidePixr(state, pixr, &rect, &inside));
   const Size size = shapeOf(*pixr).size();

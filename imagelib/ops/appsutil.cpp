@@ -72,10 +72,9 @@ IpwResult pastePlane(const IPWState& state, Placed source, Placed mask, Placed o
 
 IpwResult w_pasteThroughMask(IPWState* state, const PIXR* source, Point from, const PIXR* mask,
                              Point maskFrom, Box area, PIXR* destination) {
-  constexpr uint32_t kDepths = kDepth4 | kDepth8;
-  IPW_STEP(state, w_checkPixr(state, destination, kOrder0, kDepths, kAnyChannels, kFramed));
-  IPW_STEP(state, w_checkPixr(state, source, kOrder0, kDepths, kAnyChannels, kFramed));
-  IPW_STEP(state, w_checkPixr(state, mask, kOrder0, kDepth1, kOneChannel, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, destination, kGrayDepths, kAnyChannels));
+  IPW_STEP(state, checkFramedPixr(state, source, kGrayDepths, kAnyChannels));
+  IPW_STEP(state, checkFramedPixr(state, mask, kDepth1, kOneChannel));
   IPW_REQUIRE(state, source->channelCount == destination->channelCount, kChannelsDiffer);
   if (shapeOf(*source).depth != shapeOf(*destination).depth) {
     IPW_STEP(state, w_depthConvertGray(state));

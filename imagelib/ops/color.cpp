@@ -25,9 +25,7 @@ uint8_t cubeLevel(int32_t index, int32_t levels, const uint8_t* correction) {
 // The yield procedure is consulted after each line if `yieldEachLine`.
 IpwResult convertToGray(const IPWState& state, const PIXR& source, GrayKernel* kernel,
                         bool yieldEachLine, const PlaneView& gray) {
-  const PlaneView red = viewOf(source, 0);
-  const PlaneView green = viewOf(source, 1);
-  const PlaneView blue = viewOf(source, 2);
+  const auto [red, green, blue] = colorPlanesOf(source);
   for (int32_t y = 0; y < green.height; ++y) {
     kernel(red.row(y), green.row(y), blue.row(y), gray.row(y), green.width);
     if (yieldEachLine && failed(yieldNow(state))) return kAborted;
@@ -48,9 +46,7 @@ IpwResult makeGray(IPWState* state, const PIXR* source, GrayKernel* kernel, bool
 
 IpwResult convertIndices(const PlaneView& indices, Box area, const CMAP& map, const PIXR& out) {
   const IndexColors colors = indexColorsOf(map.entries.span());
-  const PlaneView red = viewOf(out, 0);
-  const PlaneView green = viewOf(out, 1);
-  const PlaneView blue = viewOf(out, 2);
+  const auto [red, green, blue] = colorPlanesOf(out);
   for (int32_t y = 0; y < area.height; ++y) {
     ip_paletteToColorLine(indices.row(area.y + y), indices.depth, area.x, colors,
                           {red.row(y), green.row(y), blue.row(y)}, area.width);
@@ -97,7 +93,7 @@ IpwResult w_fillColorCube(IPWState* state, ColorCube cube, int32_t firstEntry, C
 
 IpwResult wp_checkColorSource(IPWState* state, const PIXR* source) {
   IPW_REQUIRE(state, source, kNullPointer);
-  IPW_STEP(state, w_checkPixr(state, source, kOrder0, kDepth4 | kDepth8, kThreeChannels, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, source, kGrayDepths, kThreeChannels));
   IPW_REQUIRE(state, shapeOf(*source).depth == 8, kDepthNotSupported);
   return kOk;
 }
@@ -129,7 +125,7 @@ IpwResult w_colorToGrayInPlace(IPWState* state, PIXR* pixr) {
 IpwResult w_paletteToColor(IPWState* state, const PIXR* source, const RectRec* rect,
                            const CMAP* map, PIXR** slot) {
   IPW_REQUIRE(state, source && map && slot, kNullPointer);
-  IPW_STEP(state, w_checkPixr(state, source, kOrder0, kDepth4 | kDepth8, kAnyChannels, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, source, kGrayDepths, kAnyChannels));
   const PlaneView indices = viewOf(*source);
   const Box image = boxOf(indices.size());
   const Box area = rect ? Box(*rect) : image;

@@ -33,7 +33,7 @@ void mixLine(const uint8_t* red, const uint8_t* green, const uint8_t* blue, uint
              int32_t width, Mix mix) {
   const ptrdiff_t bytes = roundUp(width, kWordBytes);
   for (ptrdiff_t i = 0; i < bytes; ++i) gray[i] = mix(red[i], green[i], blue[i]);
-  for (ptrdiff_t x = width; x < bytes; ++x) gray[rasterByte(x)] = 0;
+  clearBeyondWidth(gray, width, 8);
 }
 
 template <typename IndexAt>

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "base/cpu.h"
+#include "imagelib/ops/line_pixels.h"
 
 namespace mrc {
 namespace {
@@ -92,26 +93,19 @@ template <int32_t depth>
 }
 
 template <int32_t depth>
-void mapSingly(std::span<const int32_t> columns, size_t from, const uint8_t* source, uint8_t* row) {
-  constexpr size_t kPerWord = kWordBits / depth;
-  for (size_t x = from; x < columns.size(); x += kPerWord) {
-    uint32_t word = 0;
-    int shift = kWordBits;
-    for (const int32_t column : columns.subspan(x, std::min(kPerWord, columns.size() - x))) {
-      const size_t bit = flipWithinWord(column, depth) * depth;
-      shift -= depth;
-      word |= (source[bit / 8] >> bit % 8 & lowBits(depth)) << shift;
-    }
-    store(row + x / kPerWord * kWordBytes, word);
-  }
+void mapSingly(std::span<const int32_t> columns, const uint8_t* source, uint8_t* row) {
+  packLine<depth>(row, columns.size(),
+                  [=](size_t x) { return pixelAt<depth>(source, columns[x]); });
 }
 
 template <int32_t depth>
 void mapAtDepth(std::span<const int32_t> columns, std::span<const BytePick> picks,
                 int32_t picksPerBlock, const uint8_t* source, uint8_t* row) {
-  if (picks.empty()) return mapSingly<depth>(columns, 0, source, row);
+  if (picks.empty()) return mapSingly<depth>(columns, source, row);
   mapByPicks<depth>(picks, picksPerBlock, source, row);
-  mapSingly<depth>(columns, picks.size() / picksPerBlock * kLanes, source, row);
+  const size_t done = picks.size() / picksPerBlock * kLanes;
+  if (done < columns.size())
+    mapSingly<depth>(columns.subspan(done), source, row + done * depth / 8);
 }
 
 }  // namespace

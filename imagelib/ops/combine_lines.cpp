@@ -1,12 +1,13 @@
 // Selecting and blending one line, a mask word at a time.
 #include "imagelib/ops/combine_lines.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <bit>
 #include <cstring>
 #include <type_traits>
 
-#include "base/cpu.h"
 #include "imagelib/core/plane.h"
 #include "imagelib/ops/expansion_table.h"
 
@@ -33,11 +34,6 @@ T fetch(Solid<value>, size_t = 0) {
   T pixels;
   std::memset(&pixels, value, sizeof pixels);
   return pixels;
-}
-
-void clearBeyondWidth(uint8_t* line, int32_t width, int32_t depth) {
-  uint8_t* last = line + (wordsFor(width, depth) - 1) * kWordBytes;
-  store(last, load<uint32_t>(last) & lastWordMask(width, depth));
 }
 
 // Selection.

@@ -13,8 +13,6 @@
 
 namespace mrc {
 
-using ColorPlanes = std::array<PlaneView, kColorChannels>;
-
 // For red, green and blue. The cube has at most 256 colours.
 using CubeLevels = std::array<int32_t, kColorChannels>;
 // 256 entries each, through which the channels pass first.

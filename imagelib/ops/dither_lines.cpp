@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "imagelib/ops/dither.h"
+#include "imagelib/ops/line_pixels.h"
 
 namespace mrc {
 namespace {
@@ -13,7 +14,7 @@ constexpr int kShadeShift = 2;
 constexpr int kThresholdShift = 3;
 
 // The matrix is a permutation of 0 to 255. Each doubling of its side brings two lower bits.
-constexpr uint32_t matrixValue(uint32_t x, uint32_t y) {
+constexpr uint32_t OrderedDitherMatrix(uint32_t x, uint32_t y) {
   uint32_t value = 0;
   for (uint32_t half = 1; half < kMatrixSide; half *= 2) {
     const bool offDiagonal = ((x - y - 1) & half) == 0;
@@ -28,7 +29,8 @@ using ThresholdRow = std::array<uint8_t, kMatrixSide>;
 constexpr auto kThresholdMatrix = [] {
   std::array<ThresholdRow, kMatrixSide> matrix = {};
   for (uint32_t y = 0; y < kMatrixSide; ++y) {
-    for (uint32_t x = 0; x < kMatrixSide; ++x) matrix[y][x] = matrixValue(x, y) >> kThresholdShift;
+    for (uint32_t x = 0; x < kMatrixSide; ++x)
+      matrix[y][x] = OrderedDitherMatrix(x, y) >> kThresholdShift;
   }
   return matrix;
 }();
@@ -47,26 +49,14 @@ void ditherLine(const ColorPlanes& source, int32_t sourceRow, ColumnOf columnOf,
   const uint8_t* blue = source[2].row(sourceRow);
   const ThresholdRow& thresholds =
       kThresholdMatrix[(int64_t{pattern.phase.y} + y) & (kMatrixSide - 1)];
-  const auto pixelAt = [&](ptrdiff_t x) -> uint32_t {
+  packLine<depth>(destination.row(y), destination.width, [&](ptrdiff_t x) -> uint32_t {
     const ptrdiff_t byte = rasterByte(columnOf(x));
     const auto& share = pattern.table.share[thresholds[(pattern.phase.x + x) & (kMatrixSide - 1)]];
     const uint8_t index = share[0][red[byte] >> kShadeShift] +
                           share[1][green[byte] >> kShadeShift] +
                           share[2][blue[byte] >> kShadeShift];
     return depth == 8 ? index : pattern.indexMap[index] & lowBits(depth);
-  };
-  const auto wordAt = [&](ptrdiff_t x, ptrdiff_t pixels) {
-    uint32_t word = 0;
-    for (ptrdiff_t i = 0; i < pixels; ++i) word |= pixelAt(x + i) << (kWordBits - depth * (i + 1));
-    return word;
-  };
-
-  constexpr ptrdiff_t kPerWord = kWordBits / depth;
-  const ptrdiff_t width = destination.width;
-  uint32_t* line = destination.words(y);
-  ptrdiff_t x = 0;
-  for (; x + kPerWord <= width; x += kPerWord) *line++ = wordAt(x, kPerWord);
-  if (x < width) *line = wordAt(x, width - x);
+  });
 }
 
 // Positions, here and for columns, are sums of steps. Their rounding errors decide which pixel is

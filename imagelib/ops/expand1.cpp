@@ -30,7 +30,7 @@ IpwResult expandChannel(IPWState* state, const PlaneView& source, int32_t factor
 }  // namespace
 
 IpwResult w_expand(IPWState* state, const PIXR* source, int32_t factor, PIXR** slot) {
-  IPW_STEP(state, w_checkPixr(state, source, kOrder0, kAnyDepth, kAnyChannels, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, source, kAnyDepth, kAnyChannels));
   IPW_REQUIRE(
       state,
       factor >= 2 && factor <= kLargestFactor && std::has_single_bit(static_cast<uint32_t>(factor)),

@@ -18,13 +18,13 @@ using enum IpwResult;
 
 IpwResult checkSelectMask(IPWState* state, const PIXR* mask, PIXR** slot) {
   IPW_REQUIRE(state, mask && slot, kNullPointer);
-  IPW_STEP(state, w_checkPixr(state, mask, kOrder0, kDepth1 | kDepth4, kOneChannel, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, mask, kDepth1 | kDepth4, kOneChannel));
   return kOk;
 }
 
 IpwResult checkLayer(IPWState* state, const PIXR* layer, Box band) {
   if (!layer) return kOk;
-  IPW_STEP(state, w_checkPixr(state, layer, kOrder0, kDepth8, kAnyChannels, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, layer, kDepth8, kAnyChannels));
   IPW_REQUIRE(state, boxOf(shapeOf(*layer).size()).contains(band), kDimensionsDiffer);
   return kOk;
 }
@@ -96,10 +96,6 @@ IpwResult combineBitonal(const PlaneView& image, const PlaneView& mask, MaskOp o
   return i_rasterop(out, area, (op == MaskOp::kBlacken ? kRopOr : kRopAnd) | kRopNoClip, mask, {});
 }
 
-IpwResult checkBitonalMask(IPWState* state, const PIXR* mask) {
-  return w_checkPixr(state, mask, kOrder0, kDepth1, kOneChannel, kFramed);
-}
-
 }  // namespace
 
 IpwResult w_grayBinarySelect(IPWState* state, const PIXR* background, const PIXR* foreground,
@@ -132,8 +128,8 @@ IpwResult w_combineGrayBinary(IPWState* state, const PIXR* image, const PIXR* ma
                               PIXR** slot) {
   IPW_REQUIRE(state, image && mask && slot, kNullPointer);
   IPW_REQUIRE(state, isValid(op), kInvalidParameter);
-  IPW_STEP(state, w_checkPixr(state, image, kOrder0, kDepthUpTo8, kOneChannel, kFramed));
-  IPW_STEP(state, checkBitonalMask(state, mask));
+  IPW_STEP(state, checkFramedPixr(state, image, kDepthUpTo8, kOneChannel));
+  IPW_STEP(state, checkFramedPixr(state, mask, kDepth1, kOneChannel));
 
   IPW_TRY(state, yieldStep(*state));
   Overflow shortfall;
@@ -178,8 +174,8 @@ IpwResult ip_combineGrayBinaryInPlace(const PlaneView& image, const PlaneView& m
 
 IpwResult w_blackenMaskedRows(IPWState* state, PIXR* image, int32_t firstRow, const PIXR* mask) {
   IPW_REQUIRE(state, image && mask, kNullPointer);
-  IPW_STEP(state, w_checkPixr(state, image, kOrder0, kDepth8, kOneChannel, kFramed));
-  IPW_STEP(state, checkBitonalMask(state, mask));
+  IPW_STEP(state, checkFramedPixr(state, image, kDepth8, kOneChannel));
+  IPW_STEP(state, checkFramedPixr(state, mask, kDepth1, kOneChannel));
   IPW_STEP(state, ip_blackenMaskedRows(viewOf(*image), firstRow, viewOf(*mask)));
   return kOk;
 }
@@ -201,7 +197,7 @@ IpwResult ip_blackenMaskedRows(const PlaneView& image, int32_t firstRow, const P
 IpwResult w_masksToGrayLevels(IPWState* state, std::span<const PIXR* const> masks,
                               const uint8_t* levels, uint8_t background, PIXR** slot) {
   IPW_REQUIRE(state, !masks.empty() && levels && slot, kNullPointer);
-  IPW_STEP(state, checkBitonalMask(state, masks[0]));
+  IPW_STEP(state, checkFramedPixr(state, masks[0], kDepth1, kOneChannel));
   OwnedPixr made(state);
   if (!*slot) {
     const PIXR& first = *masks[0];

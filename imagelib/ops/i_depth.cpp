@@ -13,10 +13,6 @@ using enum IpwResult;
 constexpr int32_t kLinesPerYield = 1024;
 constexpr uint32_t kEveryByte = 0x0101'0101;
 
-void clearBeyondWidth(uint32_t* line, int32_t width, int32_t depth) {
-  if (width > 0) line[wordsFor(width, depth) - 1] &= lastWordMask(width, depth);
-}
-
 // The high nibbles of four 8-bit pixels, side by side.
 constexpr uint32_t narrow(uint32_t word) {
   const uint32_t nibbles = word >> 4 & 0x0F0F'0F0F;
@@ -37,8 +33,9 @@ constexpr auto kBitMasks = [] {
   constexpr int32_t kWords = 8 * depth / kWordBits;
   std::array<std::array<uint32_t, kWords>, kExpansionEntries> table = {};
   for (uint32_t byte = 0; byte < kExpansionEntries; ++byte) {
-    for (int32_t i = 0; i < kWords; ++i)
+    for (int32_t i = 0; i < kWords; ++i) {
       table[byte][i] = expandedWord(byte, 1, depth, kWords - 1 - i);
+    }
   }
   return table;
 }();

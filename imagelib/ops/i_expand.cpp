@@ -29,7 +29,7 @@ void expandLines(const PlaneView& source, const Entry* table, const PlaneView& o
     const uint8_t* in = source.row(y);
     uint32_t* line = out.words(y * factor);
     for (size_t i = 0; i < words; ++i) line[i] = expandedLineWord<factor>(in, table, i);
-    line[words - 1] &= lastWordMask(width, source.depth);
+    clearBeyondWidth(line, width, source.depth);
     for (size_t copy = 1; copy < factor; ++copy) {
       std::memcpy(out.row(y * factor + copy), line, words * kWordBytes);
     }

@@ -188,7 +188,7 @@ void ip_arbScaleToGray4bppLine(const PlaneView& band, const ArbScaleToGrayTab& t
   } else {
     reduceSingly(band, table, plans, line);
   }
-  if (width > 0) line[plans.size() - 1] &= lastWordMask(width, kGrayBits);
+  clearBeyondWidth(line, width, kGrayBits);
 }
 
 IpwResult i_arbScaleToGray4bpp(const PlaneView& source, int32_t firstRow,

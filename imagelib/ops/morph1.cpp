@@ -17,7 +17,7 @@ using Operation = decltype(w_dilate);
 template <typename Work>
 IpwResult produce(IPWState* state, const PIXR* source, PIXR** slot, Work work) {
   IPW_REQUIRE(state, source && slot, kNullPointer);
-  IPW_STEP(state, w_checkPixr(state, source, kOrder0, kDepth1, kOneChannel, kFramed));
+  IPW_STEP(state, checkFramedPixr(state, source, kDepth1, kOneChannel));
   Destination out(state, slot);
   IPW_STEP(state, out.prepareCleared(shapeOf(*source)));  // Some elements write nothing.
   MRC_TRY(work(out.get()));

@@ -11,19 +11,11 @@ namespace {
 
 using enum IpwResult;
 
-IpwResult checkSource(IPWState* state, const PIXR* source) {
-  return w_checkPixr(state, source, kOrder0, kDepth8, kThreeChannels, kFramed);
-}
-
-ColorPlanes planesOf(const PIXR& source) {
-  return {viewOf(source, 0), viewOf(source, 1), viewOf(source, 2)};
-}
-
 IpwResult checkScaled(IPWState* state, const PIXR* source, const RectRec* rect,
                       const PIXR* destination, uint32_t depth, Box* area) {
   if (!source || !destination) return kNullPointer;
-  MRC_TRY(checkSource(state, source));
-  MRC_TRY(w_checkPixr(state, destination, kOrder0, depth, kOneChannel, kFramed));
+  MRC_TRY(checkFramedPixr(state, source, kDepth8, kThreeChannels));
+  MRC_TRY(checkFramedPixr(state, destination, depth, kOneChannel));
   return areaWithin(state, source, rect, area);
 }
 
@@ -44,14 +36,14 @@ IpwResult w_makeOrderedDitherTable(IPWState* state, const CubeLevels& levels,
 IpwResult w_orderedDither24To8(IPWState* state, const PIXR* source, const RectRec* rect,
                                Point phase, const OrderedDitherTable* table, PIXR** slot) {
   IPW_REQUIRE(state, source && table && slot, kNullPointer);
-  IPW_STEP(state, checkSource(state, source));
+  IPW_STEP(state, checkFramedPixr(state, source, kDepth8, kThreeChannels));
   Destination out(state, slot);
   IPW_STEP(state, out.prepareGray(shapeOf(*source)));
   Box area;
   IPW_STEP(state, areaWithin(state, source, rect, &area));
   // A rectangle may leave part of a new raster unwritten.
   if (rect && out.created()) IPW_STEP(state, w_clearPixr(state, out.get()));
-  ip_orderedDither24To8(planesOf(*source), area, phase, *table, viewOf(*out));
+  ip_orderedDither24To8(colorPlanesOf(*source), area, phase, *table, viewOf(*out));
   IPW_STEP(state, out.clearOverflow());
   return out.keep();
 }
@@ -62,7 +54,7 @@ IpwResult w_orderedDitherScaled24To8(IPWState* state, const PIXR* source, const 
   IPW_REQUIRE(state, table, kNullPointer);
   Box area;
   IPW_STEP(state, checkScaled(state, source, rect, destination, kDepth8, &area));
-  IPW_STEP(state, ip_orderedDitherScaled24To8(*state, planesOf(*source), area, phase, *table,
+  IPW_STEP(state, ip_orderedDitherScaled24To8(*state, colorPlanesOf(*source), area, phase, *table,
                                               viewOf(*destination)));
   return kOk;
 }
@@ -73,7 +65,7 @@ IpwResult w_orderedDitherScaled24To4(IPWState* state, const PIXR* source, const 
   IPW_REQUIRE(state, table && indexMap, kNullPointer);
   Box area;
   IPW_STEP(state, checkScaled(state, source, rect, destination, kDepth4, &area));
-  IPW_STEP(state, ip_orderedDitherScaled24To4(*state, planesOf(*source), area, phase, *table,
+  IPW_STEP(state, ip_orderedDitherScaled24To4(*state, colorPlanesOf(*source), area, phase, *table,
                                               indexMap, viewOf(*destination)));
   return kOk;
 }

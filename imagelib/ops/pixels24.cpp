@@ -44,17 +44,17 @@ template <bool interleave, typename Byte>
     __m128i in[kColorChannels];
 #pragma GCC unroll 3
     for (int i = 0; i < kColorChannels; ++i) {
-      in[i] = loadVector(interleave ? channels[i] + x : packed + i * kStep);
+      in[i] = load<__m128i>(interleave ? channels[i] + x : packed + i * kStep);
     }
 #pragma GCC unroll 3
     for (int i = 0; i < kColorChannels; ++i) {
-      const __m128i out = _mm_shuffle_epi8(in[0], loadVector(&kShuffles[i][0])) |
-                          _mm_shuffle_epi8(in[1], loadVector(&kShuffles[i][1])) |
-                          _mm_shuffle_epi8(in[2], loadVector(&kShuffles[i][2]));
+      const __m128i out = _mm_shuffle_epi8(in[0], load<__m128i>(&kShuffles[i][0])) |
+                          _mm_shuffle_epi8(in[1], load<__m128i>(&kShuffles[i][1])) |
+                          _mm_shuffle_epi8(in[2], load<__m128i>(&kShuffles[i][2]));
       if constexpr (interleave) {
-        storeVector(packed + i * kStep, out);
+        store(packed + i * kStep, out);
       } else {
-        storeVector(channels[i] + x, out);
+        store(channels[i] + x, out);
       }
     }
   }

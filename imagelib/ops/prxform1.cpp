@@ -13,12 +13,6 @@ namespace {
 
 using enum IpwResult;
 
-constexpr uint32_t kGrayDepths = kDepth4 | kDepth8;
-
-IpwResult checkRaster(IPWState* state, const PIXR* pixr, uint32_t depths, uint32_t channels) {
-  return w_checkPixr(state, pixr, kOrder0, depths, channels, kFramed);
-}
-
 // Makes a result of `shape` by convert(from, to) on each channel.
 template <typename Convert>
 IpwResult produce(IPWState* state, const PIXR& source, const PixrShape& shape, PIXR** slot,
@@ -37,7 +31,7 @@ template <auto convert, typename... Args>
 IpwResult deepen(IPWState* state, const PIXR* source, uint32_t accepted, int32_t depth, PIXR** slot,
                  Args... args) {
   IPW_REQUIRE(state, source && slot, kNullPointer);
-  IPW_STEP(state, checkRaster(state, source, accepted, kOneChannel));
+  IPW_STEP(state, checkFramedPixr(state, source, accepted, kOneChannel));
   const PixrShape in = shapeOf(*source);
   return produce(state, *source, {in.width, in.height, depth, in.resolution}, slot,
                  [&](const PlaneView& from, const PlaneView& to) {
@@ -64,7 +58,7 @@ IpwResult count(IPWState* state, const PIXR* source, const PIXR* bounds, const R
 IpwResult w_mapPixelsThroughLut(IPWState* state, const PIXR* source, const uint8_t* table,
                                 PIXR** slot) {
   IPW_REQUIRE(state, source && table && slot, kNullPointer);
-  IPW_STEP(state, checkRaster(state, source, kGrayDepths, kAnyChannels));
+  IPW_STEP(state, checkFramedPixr(state, source, kGrayDepths, kAnyChannels));
   const auto map = [&](const PlaneView& from, const PlaneView& to) {
     if (from.depth == 8) return i_mapPixelsThroughLut8bpp(*state, from, to, table);
     i_mapPixelsThroughLut4bpp(from, to, table);
@@ -75,7 +69,7 @@ IpwResult w_mapPixelsThroughLut(IPWState* state, const PIXR* source, const uint8
 
 IpwResult w_convert8To4(IPWState* state, const PIXR* source, PIXR** slot) {
   IPW_REQUIRE(state, source && slot, kNullPointer);
-  IPW_STEP(state, checkRaster(state, source, kDepth8, kAnyChannels));
+  IPW_STEP(state, checkFramedPixr(state, source, kDepth8, kAnyChannels));
   PixrShape shape = shapeOf(*source);
   shape.depth = 4;
   return produce(state, *source, shape, slot, [](const PlaneView& from, const PlaneView& to) {
@@ -105,7 +99,7 @@ IpwResult w_histoRect(IPWState* state, const PIXR* source, const RectRec* rect,
                       uint32_t** histogram) {
   IPW_REQUIRE(state, source && histogram, kNullPointer);
   *histogram = nullptr;
-  IPW_STEP(state, checkRaster(state, source, kGrayDepths, kOneChannel));
+  IPW_STEP(state, checkFramedPixr(state, source, kGrayDepths, kOneChannel));
   return count(state, source, source, rect, i_histoRect4, i_histoRect, histogram);
 }
 
@@ -113,7 +107,7 @@ IpwResult w_histoSubSampled(IPWState* state, const PIXR* source, const RectRec* 
                             uint32_t** emptyHistogram) {
   IPW_REQUIRE(state, source && emptyHistogram, kNullPointer);
   IPW_REQUIRE(state, !*emptyHistogram, kExpectedNull);
-  IPW_STEP(state, checkRaster(state, source, kGrayDepths, kOneChannel));
+  IPW_STEP(state, checkFramedPixr(state, source, kGrayDepths, kOneChannel));
   return count(state, source, source, rect, i_histoSubSampled4, i_histoSubSampled8, emptyHistogram);
 }
 
@@ -121,8 +115,8 @@ IpwResult w_histoMaskRect(IPWState* state, const PIXR* source, const PIXR* mask,
                           const RectRec* rect, uint32_t** emptyHistogram) {
   IPW_REQUIRE(state, source && mask && emptyHistogram, kNullPointer);
   IPW_REQUIRE(state, !*emptyHistogram, kExpectedNull);
-  IPW_STEP(state, checkRaster(state, source, kGrayDepths, kOneChannel));
-  IPW_STEP(state, checkRaster(state, mask, kDepth1, kOneChannel));
+  IPW_STEP(state, checkFramedPixr(state, source, kGrayDepths, kOneChannel));
+  IPW_STEP(state, checkFramedPixr(state, mask, kDepth1, kOneChannel));
   const Size a = shapeOf(*source).size();
   const Size b = shapeOf(*mask).size();
   IPW_REQUIRE(state,

@@ -31,10 +31,6 @@ const FixedFactor* findFixedFactor(int32_t tenths) {
   return nullptr;
 }
 
-IpwResult checkPlane(IPWState* state, const PIXR* pixr, uint32_t depth) {
-  return w_checkPixr(state, pixr, kOrder0, depth, kOneChannel, kFramed);
-}
-
 PixrShape reducedShape(const PixrShape& source, int32_t tenths) {
   const auto reduced = [&](auto value) {
     return static_cast<decltype(value)>(int64_t{value} * 10 / tenths);
@@ -48,8 +44,8 @@ PixrShape reducedShape(const PixrShape& source, int32_t tenths) {
 }  // namespace
 
 IpwResult w_scaleToGray(IPWState* state, const PIXR* source, int32_t tenths, PIXR** slot) {
-  IPW_STEP(state, checkPlane(state, source, kDepth1));
-  if (slot && *slot) IPW_STEP(state, checkPlane(state, *slot, kDepth4));
+  IPW_STEP(state, checkFramedPixr(state, source, kDepth1, kOneChannel));
+  if (slot && *slot) IPW_STEP(state, checkFramedPixr(state, *slot, kDepth4, kOneChannel));
   const FixedFactor* factor = findFixedFactor(tenths);
   IPW_REQUIRE(state, factor, kInvalidParameter);
   Destination out(state, slot);
@@ -79,7 +75,7 @@ IpwResult w_makeArbScaleToGrayTable(IPWState* state, Size output, Size source, i
 IpwResult w_makeArbScaleToGrayColumns(IPWState* state, const ArbScaleToGrayTab* table,
                                       int32_t first, int32_t count, int32_t outputWidth,
                                       const PIXR* source, ArbScaleToGrayColTab** emptySlot) {
-  IPW_STEP(state, checkPlane(state, source, kDepth1));
+  IPW_STEP(state, checkFramedPixr(state, source, kDepth1, kOneChannel));
   IPW_REQUIRE(state, emptySlot, kNullPointer);
   IPW_REQUIRE(state, table && !*emptySlot && count >= 0, kInvalidParameter);
   const size_t bytes = i_getSizeOfArbScaleToGrayColTab(count);
@@ -103,8 +99,8 @@ IpwResult w_freeArbScaleToGrayColumns(IPWState* state, ArbScaleToGrayColTab** sl
 IpwResult w_scaleToGrayWithTable(IPWState* state, const PIXR* source, int32_t firstRow,
                                  int32_t rows, const ArbScaleToGrayTab* table,
                                  const ArbScaleToGrayColTab* columns, PIXR* destination) {
-  IPW_STEP(state, checkPlane(state, source, kDepth1));
-  IPW_STEP(state, checkPlane(state, destination, kDepth4));
+  IPW_STEP(state, checkFramedPixr(state, source, kDepth1, kOneChannel));
+  IPW_STEP(state, checkFramedPixr(state, destination, kDepth4, kOneChannel));
   IPW_REQUIRE(state, table && columns, kNullPointer);
   const PlaneView out = viewOf(*destination);
   IPW_REQUIRE(state, rows >= 0 && rows <= out.height, kInvalidParameter);

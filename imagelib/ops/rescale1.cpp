@@ -14,16 +14,11 @@ namespace {
 
 using enum IpwResult;
 
-constexpr uint32_t kGrayDepths = kDepth4 | kDepth8;
 constexpr uint32_t kReplicableDepths = kDepth1 | kGrayDepths;
 
-IpwResult checkRaster(IPWState* state, const PIXR* pixr, uint32_t depths) {
-  return w_checkPixr(state, pixr, kOrder0, depths, kAnyChannels, kFramed);
-}
-
 IpwResult checkSourceAndSlot(IPWState* state, const PIXR* source, PIXR** slot, uint32_t depths) {
-  MRC_TRY(checkRaster(state, source, depths));
-  return slot && *slot ? checkRaster(state, *slot, depths) : kOk;
+  MRC_TRY(checkFramedPixr(state, source, depths, kAnyChannels));
+  return slot && *slot ? checkFramedPixr(state, *slot, depths, kAnyChannels) : kOk;
 }
 
 uint32_t scaleWholeDpi(uint32_t resolution, ScaleRatio ratio) {
@@ -129,7 +124,7 @@ IpwResult w_rescaleGray(IPWState* state, const PIXR* source, Size size, PIXR** s
 IpwResult w_makeRescaleTable(IPWState* state, const PIXR* source, Size size, RescaleTable** table) {
   IPW_REQUIRE(state, table, kNullPointer);
   *table = nullptr;
-  IPW_STEP(state, checkRaster(state, source, kReplicableDepths));
+  IPW_STEP(state, checkFramedPixr(state, source, kReplicableDepths, kAnyChannels));
   const PixrShape shape = shapeOf(*source);
   size_t bytes = 0;
   IPW_STEP(state, i_getRescaleTableSize(shape.depth, size, &bytes));
@@ -147,7 +142,7 @@ IpwResult w_freeRescaleTable(IPWState* state, RescaleTable** table) {
 
 IpwResult w_rescaleWithTable(IPWState* state, const PIXR* source, const RectRec* rect,
                              const RescaleTable* table, PIXR** slot) {
-  IPW_STEP(state, checkRaster(state, source, kReplicableDepths));
+  IPW_STEP(state, checkFramedPixr(state, source, kReplicableDepths, kAnyChannels));
   IPW_REQUIRE(state, rect && table, kNullPointer);
   if (rect->empty()) return kOk;
   Size whole;

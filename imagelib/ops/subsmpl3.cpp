@@ -15,6 +15,7 @@ namespace {
 
 using enum IpwResult;
 
+constexpr uint32_t kDepths = kDepth1 | kGrayDepths;
 constexpr uint32_t kLargestFactor = 32;
 
 template <typename T>
@@ -63,16 +64,12 @@ IpwResult subsampleGray(const IPWState& state, const PlaneView& source, int32_t 
   return kOk;
 }
 
-IpwResult checkRaster(IPWState* state, const PIXR* pixr) {
-  return w_checkPixr(state, pixr, kOrder0, kDepth1 | kDepth4 | kDepth8, kAnyChannels, kFramed);
-}
-
 }  // namespace
 
 IpwResult w_subsample(IPWState* state, const PIXR* source, int32_t factor, PIXR** slot) {
-  IPW_STEP(state, checkRaster(state, source));
+  IPW_STEP(state, checkFramedPixr(state, source, kDepths, kAnyChannels));
   IPW_REQUIRE(state, slot, kNullPointer);
-  if (*slot) IPW_STEP(state, checkRaster(state, *slot));
+  if (*slot) IPW_STEP(state, checkFramedPixr(state, *slot, kDepths, kAnyChannels));
   const auto unsignedFactor = static_cast<uint32_t>(factor);
   IPW_REQUIRE(state, std::has_single_bit(unsignedFactor) && unsignedFactor <= kLargestFactor,
               kInvalidParameter);

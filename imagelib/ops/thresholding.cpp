@@ -51,7 +51,7 @@ IpwResult driveLines(const ThresholdJob& job, TableMaker makeTables, Padding pad
   for (int32_t y = 0; y < job.source.height; ++y) {
     uint32_t* line = job.destination.words(y);
     makeLine(y, line);
-    if (padding == kCleared) line[wordsFor(width, 1) - 1] &= lastWordMask(width, 1);
+    if (padding == kCleared) clearBeyondWidth(line, width, 1);
   }
   return kOk;
 }

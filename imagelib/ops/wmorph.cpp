@@ -79,9 +79,9 @@ IpwResult compile(IPWState* state, const STREL* strel, decltype(i_getDilateAsmSi
   return kOk;
 }
 
-template <typename... Outputs>
-IpwResult noCode(Outputs*... outputs) {
-  ((outputs ? * outputs = 0 : 0), ...);
+IpwResult noCode(uint32_t* size, uint32_t* parameter = nullptr) {
+  if (size) *size = 0;
+  if (parameter) *parameter = 0;
   return kNotImplemented;
 }
 

@@ -148,7 +148,7 @@ void drawRow(const LDDecState& ld, const PatternRow& patterns, uint32_t* out) {
     out[i] = uint32_t{patterns[numbers[0]]} << 24 | patterns[numbers[1]] << 16 |
              patterns[numbers[2]] << 8 | patterns[numbers[3]];
   }
-  if (words > 0) out[words - 1] &= lastWordMask(ld.width, 1);
+  clearBeyondWidth(out, ld.width, 1);
 }
 
 IpwResult decodeRows(LDDecState& ld, const PlaneView& rows, uint32_t firstRow) {

@@ -52,7 +52,7 @@ IpwResult readPlainBitmap(ByteReader& in, Size size, const Allocator& allocator,
   for (int32_t y = 0; y < size.height; ++y) {
     std::memcpy(plane.row(y), &rows[y * rowBytes], rowBytes);
     toWords(plane.row(y), plane.row(y), plane.wordsPerRow());
-    plane.words(y)[plane.wordsPerRow() - 1] &= lastWordMask(size.width, 1);
+    clearBeyondWidth(plane.row(y), size.width, 1);
   }
   return kOk;
 }

@@ -40,8 +40,7 @@ IpwResult destroy(IPWState* state, Record** slot) {
 
 class ColorPixels {
  public:
-  explicit ColorPixels(const PIXR& pixr)
-      : planes_{viewOf(pixr, 0), viewOf(pixr, 1), viewOf(pixr, 2)} {}
+  explicit ColorPixels(const PIXR& pixr) : planes_(colorPlanesOf(pixr)) {}
 
   ColorSamples at(ptrdiff_t x, ptrdiff_t y) const {
     return {sample(0, x, y), sample(1, x, y), sample(2, x, y)};
@@ -57,7 +56,7 @@ class ColorPixels {
     return planes_[channel].row(y)[rasterByte(x)];
   }
 
-  std::array<PlaneView, kColorChannels> planes_;
+  ColorPlanes planes_;
 };
 
 // Converts the pixels under the mask, or all of them. The source has been checked.

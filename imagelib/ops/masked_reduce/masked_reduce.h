@@ -42,8 +42,8 @@ struct CellRow {
   PlaneView mask;
   PlaneView cells;
   PlaneView guide;
-  std::array<PlaneView, kColorChannels> color;
-  std::array<PlaneView, kColorChannels> out;
+  ColorPlanes color;
+  ColorPlanes out;
 };
 
 void ip_maskedSelect2x(const CellRow& row, ReduceMode mode);

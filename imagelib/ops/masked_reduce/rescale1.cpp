@@ -12,33 +12,25 @@ namespace {
 
 using enum IpwResult;
 
-IpwResult checkMask(IPWState* state, const PIXR* mask) {
-  return w_checkPixr(state, mask, kOrder0, kDepth1, kOneChannel, kFramed);
-}
-
-IpwResult checkSamples(IPWState* state, const PIXR* pixr, uint32_t channels = kAnyChannels) {
-  return w_checkPixr(state, pixr, kOrder0, kDepth8, channels, kFramed);
-}
-
 bool holds(RasterRows rows, Size size) {
   return boxOf(shapeOf(*rows.raster).size()).contains(boxAt({0, rows.firstRow}, size));
 }
 
 IpwResult checkFixedReduction(IPWState* state, int32_t factor, ReduceMode mode,
                               const MaskedImage& image, const PIXR* cellMask, RasterRows out) {
-  IPW_STEP(state, checkSamples(state, image.color.raster));
+  IPW_STEP(state, checkFramedPixr(state, image.color.raster, kDepth8, kAnyChannels));
   IPW_REQUIRE(state, image.color.raster->channelCount == kColorChannels, kInvalidParameter);
   IPW_REQUIRE(state, factor == 2 || factor == 3, kInvalidParameter);
   IPW_REQUIRE(state, image.mask && cellMask && out.raster, kNullPointer);
-  IPW_STEP(state, checkMask(state, image.mask));
-  IPW_STEP(state, checkMask(state, cellMask));
-  IPW_STEP(state, checkSamples(state, out.raster, kThreeChannels));
+  IPW_STEP(state, checkFramedPixr(state, image.mask, kDepth1, kOneChannel));
+  IPW_STEP(state, checkFramedPixr(state, cellMask, kDepth1, kOneChannel));
+  IPW_STEP(state, checkFramedPixr(state, out.raster, kDepth8, kThreeChannels));
   const Size size = shapeOf(*image.mask).size();
   IPW_REQUIRE(state, holds(image.color, size) && holds(out, {0, size.height / factor}),
               kDimensionsDiffer);
   if (!needsGuide(mode)) return kOk;
   IPW_REQUIRE(state, image.guide.raster, kNullPointer);
-  IPW_STEP(state, checkSamples(state, image.guide.raster));
+  IPW_STEP(state, checkFramedPixr(state, image.guide.raster, kDepth8, kAnyChannels));
   IPW_REQUIRE(state, holds(image.guide, size), kDimensionsDiffer);
   return kOk;
 }
@@ -66,8 +58,8 @@ IpwResult reduceRow(int32_t factor, ReduceMode mode, const MaskedImage& image, c
 
 IpwResult checkRatioReduction(IPWState* state, const PIXR* mask, const PIXR* color,
                               const PIXR* out) {
-  IPW_STEP(state, checkMask(state, mask));
-  IPW_STEP(state, checkSamples(state, color));
+  IPW_STEP(state, checkFramedPixr(state, mask, kDepth1, kOneChannel));
+  IPW_STEP(state, checkFramedPixr(state, color, kDepth8, kAnyChannels));
   IPW_REQUIRE(state, out, kNullPointer);
   return kOk;
 }
@@ -157,7 +149,7 @@ IpwResult w_maskedScaleReduceWithTable(IPWState* state, const MaskedReduceTable*
 
 IpwResult w_paintMaskComponents(IPWState* state, const PIXR* mask, const uint16_t* labels,
                                 PIXR* out) {
-  IPW_STEP(state, checkMask(state, mask));
+  IPW_STEP(state, checkFramedPixr(state, mask, kDepth1, kOneChannel));
   IPW_REQUIRE(state, labels && out, kNullPointer);
   IPW_STEP(state, i_findAllRunsInLineArray());
   return kOk;

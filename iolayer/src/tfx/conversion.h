@@ -38,12 +38,10 @@ void tfxPackRowBytes(const uint8_t* source, int32_t stride, const PlaneView& des
 // 8-bit rows in place, in fixed point. A Decode range that runs backwards is kInvalidParameter.
 enum class LabVariant { kCie = 1, kIcc = 2, kItu = 3 };
 
-using ColorPlanes = std::span<const PlaneView, kColorChannels>;
-
 IoResult tfxLabToRgbPixr(const tiff::Band& band, LabVariant variant, LabDecode decode);
 IoResult tfxRgbToLabPixr(const tiff::Band& band, LabVariant variant, LabDecode decode);
-IoResult tfxLabToRgbChannels(ColorPlanes planes, LabVariant variant, LabDecode decode);
-IoResult tfxRgbToLabChannels(ColorPlanes planes, LabVariant variant, LabDecode decode);
+IoResult tfxLabToRgbChannels(const ColorPlanes& planes, LabVariant variant, LabDecode decode);
+IoResult tfxRgbToLabChannels(const ColorPlanes& planes, LabVariant variant, LabDecode decode);
 // Between L* over the Decode range and over 0 to 100.
 IoResult tfxDecodeLabL(const PlaneView& plane, LabDecode decode);
 IoResult tfxEncodeLabL(const PlaneView& plane, LabDecode decode);

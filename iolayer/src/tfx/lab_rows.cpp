@@ -92,7 +92,7 @@ template <auto convertLightness, auto convertChannels>
 IoResult convertBand(const tiff::Band& band, LabVariant variant, LabDecode decode) {
   if (band.planes().size() == 1) return convertLightness(band.first(), decode);
   if (band.planes().size() != kColorChannels) return kUnsupported;
-  return convertChannels(band.planes().first<kColorChannels>(), variant, decode);
+  return convertChannels({band.planes()[0], band.planes()[1], band.planes()[2]}, variant, decode);
 }
 
 // Entry i is valueAt(i / one).
@@ -121,7 +121,7 @@ const LabInverseTables& tfxGetLabInverseTables() {
   return tables;
 }
 
-IoResult tfxLabToRgbChannels(ColorPlanes planes, LabVariant variant, LabDecode decode) {
+IoResult tfxLabToRgbChannels(const ColorPlanes& planes, LabVariant variant, LabDecode decode) {
   LabRanges ranges = {};
   MRC_TRY(rangesOf(variant, decode, &ranges));
   const Ramp lightness = codeToCompanded(ranges[0], 116, 16);
@@ -148,7 +148,7 @@ IoResult tfxLabToRgbChannels(ColorPlanes planes, LabVariant variant, LabDecode d
   return kOk;
 }
 
-IoResult tfxRgbToLabChannels(ColorPlanes planes, LabVariant variant, LabDecode decode) {
+IoResult tfxRgbToLabChannels(const ColorPlanes& planes, LabVariant variant, LabDecode decode) {
   LabRanges ranges = {};
   MRC_TRY(rangesOf(variant, decode, &ranges));
   const Ramp lightness = compandedToCode(ranges[0], 116, 16);
