@@ -66,7 +66,10 @@ class Run {
 
 IpwResult drive(IPWState* state, decltype(ip_dilate)* driver, const PIXR& source,
                 const STREL& strel, PIXR& destination) {
-  if (state->clearDest) IPW_STEP(state, w_clearPixr(state, &destination));
+  if (state->clearDest) {
+    IPW_STEP(state, w_clearPixr(state, &destination));
+    IPW_STEP(state, w_setFrameBits(state, &destination, false));
+  }
   IPW_STEP(state, driver(viewOf(source), strel, viewOf(destination)));
   return kOk;
 }

@@ -158,6 +158,36 @@ TEST_F(DepthTest, ThresholdingNeedsTheCallersTables) {
   EXPECT_EQ(i_toBinaryThresh(job, 100), kOk);
 }
 
+TEST_F(DepthTest, DriversWithoutAKernelAtMostClearTheLinesEnd) {
+  using Driver = IpwResult (*)(const ThresholdJob&);
+  constexpr uint32_t kKept = 0xFFFF'FFFF, kCleared = 0xFF80'0000;
+  const std::pair<Driver, uint32_t> cases[] = {
+      {i_toBinary128, kKept},
+      {i_toBinaryInv128, kCleared},
+      {i_toBinaryBandPass, kKept},
+      {i_toBinaryInvBandPass, kCleared},
+      {i_toBinaryFrom2bpp, kKept},
+      {i_toBinaryInvFrom2bpp, kCleared},
+      {i_toBinaryFrom4bpp, kKept},
+      {i_toBinaryInvFrom4bpp, kCleared},
+      {i_toBinaryFrom4bppThresh, kKept},
+      {i_toBinaryInvFrom4bppThresh, kCleared},
+      {i_toTwoBitsPerPixel, kKept},
+      {[](const ThresholdJob& job) { return i_toBinaryThresh(job, 128); }, kKept},
+      {[](const ThresholdJob& job) { return i_toBinaryInvThresh(job, 100); }, kCleared},
+  };
+  const OwnedPixr source = blank({9, 1, 8});
+  const Placement placement(8, 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    uint32_t line = kKept;
+    const PlaneView out = {reinterpret_cast<uint8_t*>(&line), kWordBytes, 9, 1, 1};
+    EXPECT_EQ(c.first({viewOf(*source), out}), kNotImplemented);
+    EXPECT_EQ(c.first({viewOf(*source), out, placement.tables()}), kOk);
+    EXPECT_EQ(line, c.second);
+  }
+}
+
 TEST_F(DepthTest, TheWorkingThresholdKernelsFollowTheirRules) {
   const auto expectRule = [&](const Picture& picture, int bits, auto drive, auto rule) {
     const OwnedPixr source = rasterOf(picture);

@@ -1,6 +1,7 @@
 // Structuring elements, their managers and binary morphology.
 #include "imagelib/ops/morphology.h"
 
+#include "imagelib/core/drawing.h"
 #include "imagelib/ops/predefined_strels.h"
 #include "tests/imagelib/fixture.h"
 
@@ -224,6 +225,17 @@ TEST_F(MorphologyTest, AnIdleSingleCellWritesNothingYetANewResultIsDefined) {
     EXPECT_EQ(apply(operation, source, idle, false), Picture(40, 3, 1));
   }
   EXPECT_EQ(w_destroyStrel(state, &idle), kOk);
+}
+
+TEST_F(MorphologyTest, TheClearingSwitchEmptiesALargerDestinationAndItsFrame) {
+  OwnedPixr out = rasterOf(Picture(20, 9, 1, 1, 1));
+  ASSERT_EQ(w_setFrameBits(state, out.get(), true), kOk);
+  state->clearDest = true;
+  ASSERT_EQ(
+      w_dilate(state, rasterOf(Picture(9, 4, 1)).get(), predefined(kSquare3Strel), out.slot()),
+      kOk);
+  EXPECT_EQ(pictureOf(*out), Picture(20, 9, 1));
+  EXPECT_TRUE(surroundIsClear(*out));
 }
 
 TEST_F(MorphologyTest, TheSafeClosingKeepsTheEdges) {
