@@ -12,7 +12,13 @@ LIBRARY_UNITS = $(filter-out tests/% fuzz/% bench/%,$(filter %.cpp,$(SOURCES)))
 # $(call build,PRESET[,TARGET])
 build = cmake --preset $(1) && cmake --build --preset $(1) -j $(JOBS) $(if $(2),--target $(2))
 
-.PHONY: test sanitize lint format clean
+.PHONY: demo sample package-check test sanitize lint format clean
+
+demo:
+	@scripts/require-packages $(BUILD_PACKAGES)
+	cmake -S . -B build/demo -G Ninja && cmake --build build/demo -j $(JOBS)
+	build/demo/examples/mrc2pnm examples/sample.tif build/sample.ppm
+	@echo "The picture is in $(CURDIR)/build/sample.ppm"
 
 test:
 	@scripts/require-packages $(TEST_PACKAGES)
@@ -23,6 +29,16 @@ sanitize:
 	@scripts/require-packages $(CLANG_PACKAGES)
 	$(call build,sanitize)
 	ctest --preset sanitize -j $(JOBS)
+
+package-check:
+	@scripts/require-packages $(CLANG_PACKAGES) pkgconf
+	$(call build,release,mrcreader)
+	CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) tests/package/check build/release
+
+sample:
+	@scripts/require-packages $(TEST_PACKAGES)
+	$(call build,release,make_sample)
+	build/release/tests/support/make_sample > examples/sample.tif
 
 lint:
 	@scripts/require-packages $(CLANG_PACKAGES) git clang-format clang-tidy
