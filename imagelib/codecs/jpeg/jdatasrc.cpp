@@ -52,7 +52,7 @@ IpwResult readBytes(IPWState*, void* handle, MutableBytes buffer, size_t* delive
 
 }  // namespace
 
-JpegSource jpegSourceOver(Bytes& bytes) { return {readBytes, &bytes}; }
+JpegSource jpegSourceOver(Bytes& bytes) { return {readBytes, &bytes, bytes.size()}; }
 
 void jpeg_callback_src(IPWState* state, JdxDecompressor& jdx, JpegSource source) {
   void* buffer = jdx.info.mem->alloc_large(reinterpret_cast<j_common_ptr>(&jdx.info),

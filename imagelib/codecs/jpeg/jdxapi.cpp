@@ -45,6 +45,20 @@ void refuseSurplusScans(j_common_ptr common) {
   if (info.input_scan_number > info.num_components) ERREXIT(&info, JERR_EOI_EXPECTED);
 }
 
+// Of an image in several scans libjpeg holds every block, at 128 bytes each, before it gives the
+// first row, and it makes up the blocks that the data lacks. A real one takes at least two bits.
+bool claimsTooManyBlocks(const JdxDecompressor& jdx) {
+  constexpr size_t kMostBlocksPerByte = 4;
+  constexpr size_t kBlocksOnTrust = 1 << 15;  // So that a small image may be cut off anywhere.
+  const jpeg_decompress_struct& info = jdx.info;
+  if (info.comps_in_scan == info.num_components) return false;
+  size_t blocks = 0;
+  for (const jpeg_component_info& component : std::span(info.comp_info, info.num_components)) {
+    blocks += size_t{component.width_in_blocks} * component.height_in_blocks;
+  }
+  return blocks > kBlocksOnTrust && blocks / kMostBlocksPerByte > jdx.input.source.size;
+}
+
 // Makes calls into libjpeg, which may leave them by longjmp: they hold nothing with a destructor.
 template <typename Calls>
 IpwResult guarded(JdxDecompressor& jdx, Calls calls) {
@@ -136,6 +150,7 @@ IpwResult jdx_create_decompress(IPWState* state, JdxDecompressor& jdx, JpegSourc
 IpwResult jdx_start_decompress(JdxDecompressor& jdx) {
   MRC_TRY(requireHeader(jdx));
   if (jdx.info.progressive_mode || jdx.info.arith_code) return kNotImplemented;
+  if (claimsTooManyBlocks(jdx)) return kDecodeError;
   return guarded(jdx, [&] {
     jpeg_start_decompress(&jdx.info);
     return kOk;
@@ -267,5 +282,11 @@ IpwResult jdx_input_complete(JdxDecompressor& jdx, bool* complete) {
         jpeg_input_complete(&jdx.info) || jdx.info.output_scan_number >= jdx.info.input_scan_number;
   });
 }
+
+IpwResult jinit_phuff_decoder() { return kNotImplemented; }
+IpwResult jinit_merged_upsampler() { return kNotImplemented; }
+IpwResult jpeg_idct_4x4() { return kNotImplemented; }
+IpwResult jpeg_idct_2x2() { return kNotImplemented; }
+IpwResult jpeg_idct_1x1() { return kNotImplemented; }
 
 }  // namespace mrc

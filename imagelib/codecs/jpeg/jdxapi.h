@@ -34,6 +34,7 @@ using IwReadProc = IpwResult (*)(IPWState* state, void* handle, MutableBytes buf
 struct JpegSource {
   IwReadProc read = nullptr;
   void* handle = nullptr;
+  size_t size = SIZE_MAX;  // All the bytes it has, if that is known.
 };
 
 // Reads from `bytes`, which shrinks as it is read and must outlive the source.
@@ -81,6 +82,7 @@ struct JpegDensity {
 // Reads up to the first scan, past a tables-only datastream if one comes first.
 IpwResult jdx_create_decompress(IPWState* state, JdxDecompressor& jdx, JpegSource source,
                                 const AppHandlers* handlers = nullptr);
+// An image in several scans whose source is far too short for its size answers kDecodeError.
 IpwResult jdx_start_decompress(JdxDecompressor& jdx);
 // Asking for more rows than are left answers kInvalidParameter.
 IpwResult jdx_read_rows(JdxDecompressor& jdx, std::span<uint8_t*> rows);
@@ -117,5 +119,13 @@ bool jdx_has_multiple_scans(JdxDecompressor& jdx, bool setBuffered);
 IpwResult jdx_start_output(JdxDecompressor& jdx, int32_t scan);
 IpwResult jdx_finish_output(JdxDecompressor& jdx);
 IpwResult jdx_input_complete(JdxDecompressor& jdx, bool* complete);
+
+// What stands for the parts of libjpeg that the API keeps out of reach: each answers
+// kNotImplemented. With C linkage they would replace libjpeg's own.
+IpwResult jinit_phuff_decoder();
+IpwResult jinit_merged_upsampler();
+IpwResult jpeg_idct_4x4();
+IpwResult jpeg_idct_2x2();
+IpwResult jpeg_idct_1x1();
 
 }  // namespace mrc

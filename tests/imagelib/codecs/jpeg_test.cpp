@@ -139,6 +139,23 @@ TEST_F(JpegTest, RepeatedScansAreRefused) {
   EXPECT_NE(decodeLike(color, stream), kOk);
 }
 
+TEST_F(JpegTest, SeveralScansMustHaveBytesForTheSizeTheyClaim) {
+  constexpr uint8_t kStartOfFrame = 0xC0;
+  constexpr int kHeightOffset = 5;
+  const JpegOptions options = {.subsample = false, .coding = JpegCoding::kScanPerComponent};
+  const Picture top(8192, 8, 8, 3);
+  ByteString stream = encodeJpeg(top, options);
+  findMarker(stream, kStartOfFrame)[kHeightOffset] = 0x40;  // 16384 more rows.
+  EXPECT_EQ(decodeLike(top, stream), kDecodeError);
+
+  stream = encodeJpeg(color, options);
+  stream.resize(stream.size() / 2);
+  EXPECT_EQ(decodeLike(color, stream), kOk);
+  // A flat image has few bytes for its size, but enough.
+  EXPECT_EQ(decodeLike(Picture(2048, 1, 8, 3), encodeJpeg(Picture(2048, 1024, 8, 3), options)),
+            kOk);
+}
+
 TEST_F(JpegTest, RefusedAllocationsLeakNothing) {
   for (const auto& [successes, code] :
        {std::pair{0, kJdxNoErrorBlock}, {1, kOutOfMemory}, {2, kOutOfMemory}}) {
