@@ -181,13 +181,25 @@ TEST_F(Pixels, AJpegNeedOnlyCoverItsStrip) {
 }
 
 TEST_F(Pixels, AWaveletPictureSmallerThanItsStripLeavesZeros) {
-  const Image small = imageOf(shading(21, 12), kWavelet);
+  Image small = imageOf(shading(21, 12), kWavelet);
   ASSERT_EQ(read(fileOf({small}, kQdcf3)), kOk);
   const Picture part = pixels;
+  // The bands decide what is covered, whatever size the stream's header states.
+  small.strips[0].data[2] = 30;
+  small.strips[0].data[4] = 15;
   ASSERT_EQ(read(fileOf({codedImage(Picture(30, 15, 8), kWavelet, small.strips)}, kQdcf3)), kOk);
   EXPECT_EQ(pixels, Picture::of(30, 15, 8, 1, [&](int x, int y, int) {
               return part.contains(x, y) ? part.at(x, y) : 0;
             }));
+}
+
+TEST_F(Pixels, ACutWaveletStripIsReadUnlessItIsFarTooShortForItsRows) {
+  for (const auto& [rows, code] : {std::pair{100, kOk}, {1400, kCorrupt}}) {
+    ByteString stream = imageOf(Picture(1000, 8, 8), kWavelet).strips[0].data;
+    stream.resize(100);
+    EXPECT_EQ(read(fileOf({codedImage(Picture(1000, rows, 8), kWavelet, {{stream}})}, kQdcf3)),
+              code);
+  }
 }
 
 TEST_F(Pixels, RowsAfterAnEarlyEndOfBlockAreWhite) {

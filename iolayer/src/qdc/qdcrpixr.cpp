@@ -1,6 +1,4 @@
 // Decoding QDCF strips and layers.
-#include <algorithm>
-
 #include "imagelib/codecs/wavelet/wavelet_decoder.h"
 #include "imagelib/core/drawing.h"
 #include "imagelib/ops/morphology.h"
@@ -32,21 +30,11 @@ IoResult decodeRows(Image& image, const IoCodedStrip& strip, const Band& band) {
   }
 }
 
-// As the stream's header states it.
-Size waveletSizeOf(Bytes stream) {
-  ByteReader header(stream, std::endian::little);
-  header.skip(2);  // The version, and an unused byte.
-  return {header.u16(), header.u16()};
-}
-
-// Clears what a picture at the top left of an 8-bit plane leaves of its rows' words.
-void clearAround(Size picture, const PlaneView& plane) {
-  for (int32_t y = 0; y < plane.height; ++y) {
-    const int32_t covered = y < picture.height ? std::min(picture.width, plane.width) : 0;
-    for (int32_t x = covered; x < plane.wordsPerRow() * kWordBytes; ++x) {
-      plane.row(y)[rasterByte(x)] = 0;
-    }
-  }
+// The zeros that follow a wavelet strip are valid codes, so they would fill rows of any size.
+bool isFarTooShortFor(Size rows, Bytes waveletStrip) {
+  constexpr int64_t kPixelsOnTrust = 1 << 20;
+  return int64_t{rows.width} * rows.height >
+         kPixelsOnTrust + kMostWaveletPixelsPerByte * std::ssize(waveletStrip);
 }
 
 // A halftone's solid areas, which survive an opening, invert what is under them. Its dots are
@@ -85,13 +73,12 @@ IoResult qdcDecodeStripLD(Image& image, Bytes strip, const Band& band) {
 
 IoResult qdcDecodeStripWavelet(Image& image, Bytes strip, const Band& band) {
   IPWState* state = image.work->state;
-  const Size picture = waveletSizeOf(strip);
+  if (isFarTooShortFor(band.first().size(), strip)) return kCorrupt;
   OwnedPixr rows(state);
   MRC_TRY(fromLibrary(w_createPixrBandReference(state, &band.raster(), band.rows().first,
                                                 band.rows().count, rows.slot())));
-  MRC_TRY(fromLibrary(iw_waveReadToPixr(state, qdcWaveRead, &strip, rows.slot())));
-  for (const PlaneView& plane : band.planes()) clearAround(picture, plane);
-  return kOk;
+  qdcClearPixrRegion(band);  // The stream's bands need not cover it.
+  return fromLibrary(iw_waveReadToPixr(state, qdcWaveRead, &strip, rows.slot()));
 }
 
 IpwResult qdcWaveRead(void* source, MutableBytes buffer) {
