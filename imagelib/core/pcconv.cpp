@@ -79,6 +79,12 @@ LineConverter ip_selectSwapLineFunc(bool invert) {
   return invert ? swapWords<true> : swapWords<false>;
 }
 
+void copyBytesToLine(const uint8_t* bytes, int32_t count, uint8_t* line) {
+  const int32_t words = count / kWordBytes;
+  ip_selectSwapLineFunc(false)(bytes, line, words);
+  for (int32_t i = words * kWordBytes; i < count; ++i) line[rasterByte(i)] = bytes[i];
+}
+
 IpwResult ip_getLineConverter(bool invert, LineDirection direction, bool color, LineConverter* line,
                               ChannelConverter* channels) {
   if (color ? !channels : !line) return kInvalidParameter;

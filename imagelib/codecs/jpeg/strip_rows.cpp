@@ -16,12 +16,6 @@ void splitColorBytes(const uint8_t* pixels, int32_t width, std::span<const Plane
   }
 }
 
-void storeGray(const uint8_t* gray, int32_t width, uint8_t* row) {
-  const int32_t words = width / kWordBytes;
-  ip_selectSwapLineFunc(false)(gray, row, words);
-  for (int32_t x = words * kWordBytes; x < width; ++x) row[rasterByte(x)] = gray[x];
-}
-
 void storeGray4(const uint8_t* gray, int32_t width, uint8_t* row, bool inWords) {
   const auto byteAt = [=](int32_t x) -> uint8_t& {
     return row[inWords ? rasterByte(x / 2) : x / 2];
@@ -49,7 +43,7 @@ void convertJpegRow(JpegMode mode, const uint8_t* samples, int32_t width, int32_
     case JpegMode::kColorBytes: return splitColorBytes(samples, width, planes, y);
     case JpegMode::kColor:  // The kernel takes a pixel's first byte for its last channel.
       return ip_pixels24ToPlanes(samples, {planes[2].row(y), planes[1].row(y), row}, width);
-    case JpegMode::kGray: return storeGray(samples, width, row);
+    case JpegMode::kGray: return copyBytesToLine(samples, width, row);
     case JpegMode::kGray4Bytes:
     case JpegMode::kGray4: return storeGray4(samples, width, row, mode == JpegMode::kGray4);
     case JpegMode::kGrayBytes: std::copy_n(samples, width, row); return;

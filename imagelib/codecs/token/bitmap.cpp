@@ -1,8 +1,6 @@
 // Reading and drawing the bitmaps of token streams.
 #include "imagelib/codecs/token/bitmap.h"
 
-#include <cstring>
-
 #include "imagelib/core/pcconv.h"
 #include "imagelib/core/rasterop.h"
 
@@ -48,10 +46,8 @@ IpwResult readPlainBitmap(ByteReader& in, Size size, const Allocator& allocator,
   if (rows.empty()) return kOk;
 
   const PlaneView& plane = bitmap.plane;
-  const LineConverter toWords = ip_selectSwapLineFunc(false);
   for (int32_t y = 0; y < size.height; ++y) {
-    std::memcpy(plane.row(y), &rows[y * rowBytes], rowBytes);
-    toWords(plane.row(y), plane.row(y), plane.wordsPerRow());
+    copyBytesToLine(&rows[y * rowBytes], static_cast<int32_t>(rowBytes), plane.row(y));
     clearBeyondWidth(plane.row(y), size.width, 1);
   }
   return kOk;

@@ -43,9 +43,7 @@ void storePixels(const int16_t* luma, const Offsets& offsets, int32_t count, uin
     const int16_t y = clampTo(luma[x], -kBeyondAnyOffset, kBeyondAnyOffset);
     pixels[x] = static_cast<uint8_t>(clampTo(static_cast<int16_t>(y + offsets[x]), 0, 255));
   }
-  const int32_t words = count / kWordBytes;
-  ip_selectSwapLineFunc(false)(pixels.data(), row, words);
-  for (int32_t x = words * kWordBytes; x < count; ++x) row[rasterByte(x)] = pixels[x];
+  copyBytesToLine(pixels.data(), count, row);
 }
 
 }  // namespace
