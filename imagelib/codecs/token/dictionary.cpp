@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "imagelib/codecs/token/bitmap.h"
+#include "imagelib/codecs/token/page_code.h"
 #include "imagelib/codecs/token/token_decoder.h"
 #include "imagelib/codecs/token/value_codes.h"
 
@@ -52,7 +53,9 @@ class DictionaryReader {
     Size size = {0, height};
     MRC_TRY(readSymbols(size));
     Bitmap bitmap;
+    MRC_TRY(grantBitmap(size));
     MRC_TRY(readBitmap(size, bitmap));
+    if (store_.symbols.size() == first) return kOk;
     if (!store_.bitmaps.push(std::move(bitmap.words))) return kOutOfMemory;
     for (TCSymbol* symbol : store_.symbols.span().subspan(first)) symbol->bitmap = bitmap.plane;
     return kOk;
@@ -69,10 +72,19 @@ class DictionaryReader {
       const int32_t x = classSize.width;
       MRC_TRY(grow(width, step));
       MRC_TRY(grow(classSize.width, width));
+      if (store_.symbols.size() >= kMostSymbols) return kInvalidParameter;
       MRC_TRY(ip_addTCSymbol(store_, {width, classSize.height}));
       store_.symbols.back()->useCount = std::max<int64_t>(useCount, 1);
       store_.symbols.back()->bitmapX = x;
     }
+    return kOk;
+  }
+
+  // A few bits can fill a huge bitmap, so all those of a store together get no more than 2 GB.
+  IpwResult grantBitmap(Size size) {
+    const int64_t total = store_.bitmapBytes + wordsFor(size.width, 1) * kWordBytes * size.height;
+    if (!std::in_range<int32_t>(total)) return kOutOfMemory;
+    store_.bitmapBytes = total;
     return kOk;
   }
 

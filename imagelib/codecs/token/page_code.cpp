@@ -49,7 +49,7 @@ IpwResult assignLengths(IPWState* state, std::span<TCSymbol*> symbols, CodeLayou
 }  // namespace
 
 IpwResult ip_buildHuffmanCodeLengths(std::span<HuffmanNode> nodes, CodeLayout* layout) {
-  if (nodes.size() % 2 == 0 || nodes.size() < 3 || nodes.size() > UINT16_MAX) {
+  if (nodes.size() % 2 == 0 || nodes.size() < 3 || nodes.size() > kMostNodes) {
     return kInvalidParameter;
   }
   *layout = {};

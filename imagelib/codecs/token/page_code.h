@@ -2,6 +2,7 @@
 // use counts of all the symbols loaded, so every tie must be broken alike.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -16,6 +17,10 @@ struct HuffmanNode {
   uint16_t length = 0;
 };
 
+// Nodes are numbered in 16 bits.
+inline constexpr size_t kMostNodes = UINT16_MAX;
+inline constexpr size_t kMostSymbols = kMostNodes / 2;
+
 // The longest codes start at zero, and the codes of one length are consecutive.
 struct CodeLayout {
   PerCodeLength counts = {};
@@ -23,8 +28,8 @@ struct CodeLayout {
 };
 
 // Of 2N + 1 nodes the first N are the leaves, in ascending order of weight and key; they receive
-// their lengths. A node count that is even, 1 or above 65535 answers kInvalidParameter, and a code
-// longer than kLongestPageCode kDecodeError.
+// their lengths. A node count that is even, 1 or above kMostNodes answers kInvalidParameter, and a
+// code longer than kLongestPageCode kDecodeError.
 IpwResult ip_buildHuffmanCodeLengths(std::span<HuffmanNode> nodes, CodeLayout* layout);
 
 // Whether `a` goes first: the more often used, and of equals the one ranked later.

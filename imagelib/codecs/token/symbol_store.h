@@ -35,6 +35,7 @@ struct TCCompressionInfo {
   ElementPool<TCSymbol> pool;
   Vector<TCSymbol*> symbols;  // Oldest first.
   Vector<Buffer<uint32_t>> bitmaps;
+  int64_t bitmapBytes = 0;  // What dictionaries have asked for so far.
   uint32_t nextSerial = 0;
   int32_t dictionary = 0;  // The number that new symbols get.
   int32_t highestDictionary = 0;

@@ -16,7 +16,8 @@ namespace mrc {
 inline constexpr uint32_t kTCDictionaryMode = 1;
 
 // Adds one dictionary's symbols to the store. Those read before a failure stay and would change
-// every page's codes, so a store is best dropped then.
+// every page's codes, so a store is best dropped then. More symbols than a page code can tell apart
+// answer kInvalidParameter.
 IpwResult i_decodeTCSymbols(IPWState* state, TCCompressionInfo& store, Bytes data,
                             int32_t dictionary, uint32_t mode);
 

@@ -179,11 +179,25 @@ TEST_F(TokenDecoder, BadDictionariesAnswerTheirCodes) {
       {"00000000 0  0" + step2To31 + "0", kDecodeError},
       {"00000000 0  0" + step2To30 + "0  0 0", kDecodeError},
       // Sizes alone take neither memory nor time.
-      {"00000000 0" + step2To30 + step2To30 + "0" + kEnd + "00000000|" + kEnd, kBufferOverflow},
+      {"00000000 0  0" + step2To30 + "0" + kEnd + "00000000|" + kEnd, kBufferOverflow},
       {"00000000 0" + step2To30 + kEnd + "00000000|" + kEnd, kOk},
   };
   for (const auto& [digits, result] : cases) EXPECT_EQ(loadAnew(digits), result) << digits;
   EXPECT_EQ(i_decodeTCSymbols(state, *store, stream(kEnd), 0, 0), kNotImplemented);
+}
+
+TEST_F(TokenDecoder, LoadingADictionaryAgainAndAgainFillsTheStoreOnlySoFar) {
+  std::string manySymbols = "00000000 0  0";
+  for (int i = 0; i < 4681; ++i) manySymbols += "0 0";
+  const ByteString dictionary = stream(manySymbols + kEnd + "00000000|" + kEnd);
+  for (int i = 0; i < 7; ++i) ASSERT_EQ(load(dictionary), kOk);  // 32767 symbols.
+  EXPECT_EQ(load(dictionary), kInvalidParameter);
+
+  // Each class of the two symbols takes 8 bytes.
+  ASSERT_EQ(loadAnew(kTwoSymbols + kPlainRows + kEnd), kOk);
+  store->bitmapBytes = INT32_MAX - 15;
+  EXPECT_EQ(load(stream(kTwoSymbols + kPlainRows + kEnd)), kOk);
+  EXPECT_EQ(load(stream(kTwoSymbols + "00000101|" + kCodedRows + kEnd)), kOutOfMemory);
 }
 
 TEST_F(TokenDecoder, TheCodeIsKeptBetweenPagesAndFollowsTheStore) {
