@@ -1,6 +1,8 @@
 # Short names for the everyday commands. The build itself is CMake's.
 
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= reader ccitt ld token wavelet jbig2
 
 BUILD_PACKAGES := g++ cmake ninja-build libjpeg-dev
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libtiff-dev
@@ -12,7 +14,7 @@ LIBRARY_UNITS = $(filter-out tests/% fuzz/% bench/%,$(filter %.cpp,$(SOURCES)))
 # $(call build,PRESET[,TARGET])
 build = cmake --preset $(1) && cmake --build --preset $(1) -j $(JOBS) $(if $(2),--target $(2))
 
-.PHONY: demo sample package-check test sanitize lint format clean
+.PHONY: demo sample package-check test sanitize fuzz lint format clean
 
 demo:
 	@scripts/require-packages $(BUILD_PACKAGES)
@@ -39,6 +41,13 @@ sample:
 	@scripts/require-packages $(TEST_PACKAGES)
 	$(call build,release,make_sample)
 	build/release/tests/support/make_sample > examples/sample.tif
+
+# Each target runs for FUZZ_SECONDS. Its corpus, its log and any finding stay in build/fuzz/work.
+fuzz:
+	@scripts/require-packages $(CLANG_PACKAGES) llvm
+	$(call build,fuzz)
+	build/fuzz/fuzz/write_seeds build/fuzz/work
+	@printf '%s\n' $(FUZZ_TARGETS) | xargs -P $(JOBS) -n 1 fuzz/run build/fuzz $(FUZZ_SECONDS)
 
 lint:
 	@scripts/require-packages $(CLANG_PACKAGES) git clang-format clang-tidy
