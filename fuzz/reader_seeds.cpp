@@ -67,6 +67,14 @@ void addCodings(Collection& all) {
   for (const Coding coding : {kT4, kT4TwoDimensional}) {
     all.add(documentOf({imageOf(bits, coding, 12)}), {kTiffFx}, {.format = kFormatBitonal});
   }
+  const Image tiled = imageOf(bits)
+                          .withoutTag(273)
+                          .withoutTag(279)
+                          .withTag(shortTag(322, {48}))
+                          .withTag(shortTag(323, {20}))
+                          .withTag(shortTag(324, {8}))
+                          .withTag(shortTag(325, {120}));
+  all.add(documentOf({tiled}), {kTiffFx, kQdcf3});
   const Picture photo = shading(17, 9, 3);
   const ByteString scans = encodeJpeg(photo, {.coding = JpegCoding::kScanPerComponent});
   all.add(documentOf({codedImage(photo, kJpeg, {{scans}})}), {kTiffFx});
@@ -142,6 +150,10 @@ void addLayers(Collection& all) {
           {.clip = {5, 9, 30, 60}, .strideExcess = -3, .bottomUp = 1, .rowsPerCall = 7});
   all.add(page, {kTiffFx}, {.zoom = kOwnSize / 6, .mode = kModeSmoothAll});
   all.add(page, {kQdcf3}, {.zoom = 0});
+  for (const uint8_t flags : {kRenderBackground, kRenderForeground}) {
+    all.add(page, {kTiffFx}, {.flags = flags});
+    all.add(page, {kTiffFx}, {.zoom = 17, .flags = flags});
+  }
   all.add(page, {kTiffFx}, {.width = 50'000, .height = 90'000, .clip = {9, 9, 40, 70}, .zoom = 0});
 
   all.addViews(documentOf({mask, color.inLayer(kBackground, 100, {6, 12}),
@@ -152,11 +164,22 @@ void addLayers(Collection& all) {
                            label.inLayer(kItemLayer, 300, {6, 3}),
                            paletteImage(8, 12, 4).inLayer(kItemLayer, 150)}),
                {kOwnSize, kOwnSize / 3});
+  all.addViews(documentOf({mask, paletteImage(8, 12, 8).inLayer(kBackground, 50),
+                           paletteImage(16, 24, 8).inLayer(kForeground, 100)}),
+               {kOwnSize, 17});
+  Document lengthened = page;
+  lengthened.pages[0].images.push_back(color.inLayer(kItemLayer, 50, {0, 3}));
+  all.addViews(lengthened, {kOwnSize, kOwnSize / 3});
+}
+
+void addMaskedItems(Collection& all) {
+  const Image page = imageOf(blots(48, 72), kT6);
   const Image cutOut = imageOf(blots(8, 12));
-  for (const Image& item : {color, gray, cutOut}) {
+  for (const Image& item : {imageOf(noise(8, 12, 8, 3)), imageOf(noise(8, 12, 8)), cutOut}) {
     const Document masked =
-        documentOf({mask, item.inLayer(kItemLayer, 300, {3, 6}).withMask(cutOut)});
-    all.add(masked, {kQdcf2, kQdcf3});
+        documentOf({page, item.inLayer(kItemLayer, 300, {3, 6}).withMask(cutOut)});
+    all.add(masked, {kTiffFx, kQdcf2, kQdcf3});
+    all.add(masked, {kQdcf3}, {.zoom = kOwnSize / 3});
   }
 }
 
@@ -181,6 +204,7 @@ Seeds readerSeeds() {
   addTiffFxTags(all);
   addPagesAndAnnotations(all);
   addLayers(all);
+  addMaskedItems(all);
   addScaledImages(all);
   return all.seeds;
 }

@@ -82,7 +82,7 @@ class Host {
   IMrcReader& next() {
     ++calls_;
     for (const ReaderSettings::StrayCall& call : settings_.strayCalls) {
-      if (call.before == calls_) stray(call.operation, call.argument);
+      if (call.before % ReaderSettings::kCallCycle == calls_) stray(call.operation, call.argument);
     }
     return *reader_;
   }

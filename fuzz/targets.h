@@ -25,10 +25,11 @@ bool jbig2Target(Bytes input);
 
 struct ReaderSettings {
   static constexpr uint8_t kOwnSize = 24;
+  static constexpr int kCallCycle = 32;
 
   // A call out of order, made in front of one of the orderly ones.
   struct StrayCall {
-    uint8_t before = 0;  // Counted from 1.
+    uint8_t before = 0;  // Counted from 1, modulo kCallCycle.
     uint8_t operation = 0;
     uint8_t argument = 0;
   };
