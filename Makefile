@@ -5,7 +5,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= reader ccitt ld token wavelet jbig2
 
 BUILD_PACKAGES := g++ cmake ninja-build libjpeg-dev
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libtiff-dev
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libtiff-dev libbenchmark-dev
 CLANG_PACKAGES := $(TEST_PACKAGES) clang libclang-rt-dev
 
 SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
@@ -14,7 +14,7 @@ LIBRARY_UNITS = $(filter-out tests/% fuzz/% bench/%,$(filter %.cpp,$(SOURCES)))
 # $(call build,PRESET[,TARGET])
 build = cmake --preset $(1) && cmake --build --preset $(1) -j $(JOBS) $(if $(2),--target $(2))
 
-.PHONY: demo sample package-check test sanitize fuzz lint format clean
+.PHONY: demo sample package-check test sanitize bench fuzz lint format clean
 
 demo:
 	@scripts/require-packages $(BUILD_PACKAGES)
@@ -41,6 +41,11 @@ sample:
 	@scripts/require-packages $(TEST_PACKAGES)
 	$(call build,release,make_sample)
 	build/release/tests/support/make_sample > examples/sample.tif
+
+bench:
+	@scripts/require-packages $(TEST_PACKAGES)
+	$(call build,release,mrc_bench)
+	build/release/bench/mrc_bench
 
 # Each target runs for FUZZ_SECONDS. Its corpus, its log and any finding stay in build/fuzz/work.
 fuzz:
