@@ -154,7 +154,7 @@ void addLayers(Collection& all) {
     all.add(page, {kTiffFx}, {.flags = flags});
     all.add(page, {kTiffFx}, {.zoom = 17, .flags = flags});
   }
-  all.add(page, {kTiffFx}, {.width = 50'000, .height = 90'000, .clip = {9, 9, 40, 70}, .zoom = 0});
+  all.add(page, {kTiffFx}, {.width = 1500, .height = 2000, .clip = {9, 9, 40, 70}, .zoom = 0});
 
   all.addViews(documentOf({mask, color.inLayer(kBackground, 100, {6, 12}),
                            paletteImage(8, 12, 8).inLayer(kForeground, 100, {21, 33}),

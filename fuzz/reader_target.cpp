@@ -21,6 +21,7 @@ constexpr uint32_t kMostAnnotations = 6;
 constexpr uint32_t kMostAnnotationBytes = 1 << 16;
 constexpr uint32_t kMostColumns = 1024;
 constexpr uint32_t kMostRows = 200;
+constexpr int64_t kMostEnlargement = 40;  // A band holds whole pixels of the page, however large.
 
 constexpr uint32_t kLayers = kLayerFurtherItems + 2;
 constexpr uint32_t kModes = kModeSmoothAll + 1;
@@ -148,11 +149,11 @@ class Host {
     return decoded;
   }
 
-  // Any size may be asked for, but a wide output is clipped. Gives the size of what is delivered,
-  // which is 0 where the reader chooses.
+  // A wide output is clipped. Gives the size of what is delivered, or 0 where the reader chooses.
   std::pair<uint32_t, uint32_t> setOutputSize() {
     const auto zoomed = [&](int64_t extent, uint32_t otherwise) {
-      if (settings_.zoom == 0) return otherwise;
+      if (settings_.zoom == 0)
+        return std::min(otherwise, saturate<uint32_t>(extent * kMostEnlargement));
       return saturate<uint32_t>(extent * settings_.zoom / ReaderSettings::kOwnSize);
     };
     const uint32_t width = zoomed(reader_.pageSize().width, settings_.width);
