@@ -199,6 +199,46 @@ TEST_F(Bands, ALayeredPageComesOutAsThePlainOperationsMakeIt) {
   EXPECT_GT(rendered, 200);
 }
 
+TEST_F(Bands, APartialLayerShowsAsOnADrawnCanvas) {
+  int rendered = 0;
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    const Size size = {pick(20, 150), pick(20, 90)};
+    OwnedImage layers[2];
+    OwnedImage page = imageWith(kBitonal, blots(size.width, size.height, round));
+    for (int i = 0; i < 2; ++i) {
+      layers[i] = noisy(oneOf({kGray8, kPalette8, kRgb}), {pick(1, 70), pick(1, 50)},
+                        oneOf({75, 100, 150, 200, 300, 400}));
+      ASSERT_EQ(page->placeLayer(kLayerRoles[i], *layers[i], {pick(-20, 99), pick(-20, 60)}), kOk);
+    }
+    RenderSettings settings = settingsFor(size, oneOf({kGray8, kPalette8, kRgb}));
+    settings.flags |= oneOf({0, 0, 0, 0, 1, 3});
+    LayerEntry entry = {{}, page->handle()};
+    ByteString inPlace, drawn;
+    const QK_RESULT result = compose({&entry, 1}, settings, 16, &inPlace);
+    ASSERT_EQ(page->drawCanvases(), kOk);
+    ASSERT_EQ(compose({&entry, 1}, settings, 16, &drawn), result);
+    ASSERT_TRUE(inPlace == drawn);
+    rendered += result == kOk;
+  }
+  EXPECT_GT(rendered, 200);
+}
+
+TEST_F(Bands, ACanvasTakesNoMemory) {
+  OwnedImage speck = noisy(kRgb, {2, 2}, 30000);
+  OwnedImage page = blank(kBitonal, {300, 300});
+  ASSERT_EQ(page->placeLayer(ChildRole::kBackground, *speck, {}), kOk);
+  LayerEntry entry = {{}, page->handle()};
+  ByteString rows;
+  const RenderSettings settings = {
+      .pixelType = kRgb, .flags = kPlainFlags, .output = {300, 300}, .region = {0, 0, 300, 300}};
+  EXPECT_EQ(compose({&entry, 1}, settings, 16, &rows), kOk);
+  EXPECT_LT(memory.largestRequest(), 100'000u);
+
+  OwnedImage wide = blank(kBitonal, {3000, 300});
+  EXPECT_EQ(wide->placeLayer(ChildRole::kBackground, *speck, {}), kOutOfMemory);
+}
+
 TEST_F(Bands, ASingleImageComesOutAsThePlainOperationsMakeIt) {
   int rendered = 0;
   for (int round = 0; round < 300; ++round) {

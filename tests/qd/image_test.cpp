@@ -370,6 +370,7 @@ TEST_F(ImageOperations, ALayerIsBorrowedOnlyIfItCoversTheSameArea) {
   for (int width = 496; width <= 502; ++width) {
     OwnedImage layer = blank(kGray8, {width, 15}, 150);
     ASSERT_EQ(base->placeLayer(kBackground, *layer, {}), kOk);
+    ASSERT_EQ(base->drawCanvases(), kOk);
     EXPECT_EQ(base->child(kBackground) == layer.get(), width >= 498 && width <= 500) << width;
     base->detachChild(kBackground);
   }
@@ -421,7 +422,8 @@ TEST_F(ImageOperations, RunningOutOfMemoryLeavesNothingBehind) {
         return image->ConvertForOutput({30, 15}, kPalette8, kBothLayers, nullptr, out);
       },
       [&](OwnedImage*) {
-        return image->placeLayer(kForeground, *indices, {3, 3});
+        MRC_TRY(image->placeLayer(kForeground, *indices, {3, 3}));
+        return image->drawCanvases();
       }};
   for (const auto& operation : operations) {
     expectCleanOutOfMemory([&] {

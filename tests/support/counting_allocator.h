@@ -17,6 +17,7 @@ class CountingAllocator {
 
   const Allocator& allocator() const { return allocator_; }
   size_t liveBlocks() const { return live_.size(); }
+  size_t largestRequest() const { return largestRequest_; }
 
   // Lets `successes` further requests through and refuses the next one, once.
   void failAfter(int successes) { untilFailure_ = successes; }
@@ -24,12 +25,13 @@ class CountingAllocator {
   bool cancelFailure() { return std::exchange(untilFailure_, -1) >= 0; }
 
  private:
-  bool refuses() { return untilFailure_ >= 0 && untilFailure_-- == 0; }
+  bool refuses(size_t size);
   void* adopt(void* block);
   void forget(void* block);
 
   Allocator allocator_;
   std::unordered_set<void*> live_;
+  size_t largestRequest_ = 0;
   int untilFailure_ = -1;
 };
 

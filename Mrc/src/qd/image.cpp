@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cstdlib>
 
+#include "imagelib/core/pixr_buffer.h"
 #include "imagelib/core/properties.h"
 #include "imagelib/ops/color.h"
 
@@ -144,25 +145,46 @@ void Image::setChild(ChildRole role, OwnedImage child) {
 }
 
 QK_RESULT Image::placeLayer(ChildRole role, Image& layer, Point position) {
-  if (child(role) == &layer) return kOk;
-  if (CoversSameArea(layer)) {
-    slot(role) = {&layer};
-    return kOk;
+  if (slot(role).owned.get() == &layer) return kOk;
+  std::optional<Box> canvas;
+  if (!CoversSameArea(layer)) {
+    const Size size = MapRect(ImageBounds(*this), layer, *this).size();
+    PixrGeometry geometry;  // It must be one that could be drawn.
+    const int32_t depth = isPalette(layer.type_) ? 8 : layer.plane().depth;
+    MRC_TRY(IpwToResult(i_computePixrGeometry(*state(), size, depth, kFrame, &geometry)));
+    const Point corner = MapRect(boxAt(position, {}), layer, *this).corner();
+    canvas =
+        boxAt({saturate<int32_t>(-int64_t{corner.x}), saturate<int32_t>(-int64_t{corner.y})}, size);
   }
+  slot(role) = {.image = &layer, .canvas = canvas};
+  return kOk;
+}
 
+Box Image::canvasOf(ChildRole role) const {
+  return slot(role).canvas.value_or(ImageBounds(*child(role)));
+}
+
+QK_RESULT Image::drawCanvases() {
+  for (ChildRole role : kLayerRoles) {
+    if (slot(role).canvas) MRC_TRY(drawCanvas(role));
+  }
+  return kOk;
+}
+
+QK_RESULT Image::drawCanvas(ChildRole role) {
+  Image& layer = *child(role);
   // A palette need not hold white, so its pixels are spelt out.
+  const PixelType type = isPalette(layer.type_) ? PixelType::kRgb : layer.type_;
   OwnedImage colors;
-  if (isPalette(layer.type_)) MRC_TRY(layer.ConvertType(PixelType::kRgb, 0, {}, nullptr, &colors));
-  const Image& pixels = colors ? *colors : layer;
+  if (type != layer.type_) MRC_TRY(layer.ConvertType(type, 0, {}, nullptr, &colors));
 
+  const Box whole = canvasOf(role);
   OwnedImage canvas;
-  MRC_TRY(Create(owner(), pixels.type_, MapRect(ImageBounds(*this), layer, *this).size(),
-                 layer.resolution(), &canvas));
+  MRC_TRY(Create(owner(), type, whole.size(), layer.resolution(), &canvas));
   MRC_TRY(canvas->Fill());
-  const Point corner = MapRect(boxAt(position, {}), layer, *this).corner();
-  const Box area = intersect(boxAt(corner, layer.size()), ImageBounds(*canvas));
-  if (!area.empty()) {
-    MRC_TRY(canvas->Merge(area, &pixels, {area.x - corner.x, area.y - corner.y}, MergeMode::kCopy));
+  if (const Box shown = intersect(whole, ImageBounds(layer)); !shown.empty()) {
+    MRC_TRY(canvas->Merge(boxAt({shown.x - whole.x, shown.y - whole.y}, shown.size()),
+                          colors ? colors.get() : &layer, shown.corner(), MergeMode::kCopy));
   }
   setChild(role, std::move(canvas));
   slot(role).canvasFor = layer.type_;

@@ -150,9 +150,14 @@ class Image final : public ImageElement {
   void ReleaseForeground() { SetForeground(nullptr); }
   void ReleaseBackground() { SetBackground(nullptr); }
   // Shows a layer, which stays the caller's, with its corner at `position` of this image. One that
-  // covers the same area is merely borrowed. Any other is copied to a white canvas that does.
+  // does not cover the same area lies on a white canvas that does.
   QK_RESULT placeLayer(ChildRole role, Image& layer, Point position);
-  // Gives the child up without ending it, unless it is a canvas.
+  // What a child spans, in its own pixels: itself, or the canvas around it.
+  Box canvasOf(ChildRole role) const;
+  // A canvas has no pixels, as it can be far larger than its layer, and only the compositor reads
+  // it so. Any other use of the layers needs this first, which puts drawn canvases in their place.
+  QK_RESULT drawCanvases();
+  // Gives the child up without ending it, unless it is a drawn canvas.
   void detachChild(ChildRole role);
   // Takes the layers off an image for the length of a scope.
   class HiddenLayers;
@@ -245,7 +250,8 @@ class Image final : public ImageElement {
   struct Child {
     Image* image = nullptr;
     OwnedImage owned;                        // Null for a borrowed image.
-    PixelType canvasFor = PixelType::kNone;  // The type of the layer on a canvas.
+    PixelType canvasFor = PixelType::kNone;  // The type of the layer on a drawn canvas.
+    std::optional<Box> canvas;               // One that is not drawn.
   };
 
   Child& slot(ChildRole role) { return children_[static_cast<size_t>(role)]; }
@@ -262,6 +268,7 @@ class Image final : public ImageElement {
   QK_RESULT inTwoSteps(OwnedImage* out, First first, Second second);
   QK_RESULT commitResized(PixelType type, OwnedPixr raster, uint32_t flags, OwnedImage* out);
   QK_RESULT commitConverted(PixelType type, OwnedPixr raster, bool keepMask, OwnedImage* out);
+  QK_RESULT drawCanvas(ChildRole role);
   QK_RESULT copyChildTo(ChildRole role, Image& to) const;
   void releaseLayersUnlessSelector(PixelType type);
 

@@ -132,7 +132,9 @@ QK_RESULT LayerPainter::startLayer(ChildRole role, const Part& part, Owned<Layer
   Image* layer = image_.layerInUse(role, flags_);
   if (!layer) return kOk;
   const Resolution own = layer->resolution();
-  if (own.x == 0 || own.y == 0 || ImageBounds(*layer).empty()) return kInternalError;
+  const Box canvas = image_.canvasOf(role);
+  if (own.x == 0 || own.y == 0 || ImageBounds(*layer).empty() || canvas.empty())
+    return kInternalError;
   const Box area = MapRect(part.source, own, image_.resolution());
 
   if (!rows) {
@@ -142,7 +144,7 @@ QK_RESULT LayerPainter::startLayer(ChildRole role, const Part& part, Owned<Layer
     const LayerRows::Scale scale = {
         scaleOf(page_.resolution.x, own.x, page_.output.width, page_.extent.width),
         scaleOf(page_.resolution.y, own.y, page_.output.height, page_.extent.height)};
-    Owned<LayerRows> made = makeOwned<LayerRows>(image_.allocator(), *layer, scale);
+    Owned<LayerRows> made = makeOwned<LayerRows>(image_.allocator(), *layer, canvas, scale);
     if (!made) return kOutOfMemory;
     MRC_TRY(made->prepare(area.x, part.output.width));
     rows = std::move(made);

@@ -119,6 +119,7 @@ QK_RESULT QD_ExtractRegion(Handle instance, Handle image, const Box& rect, Handl
     OwnedImage made;
     {
       const auto busy = busyWith(source.owner(), FunctionId::kExtractRegion);
+      MRC_TRY(source.drawCanvases());
       const QK_RESULT cropped = source.Crop(rect, region ? &made : nullptr);
       source.dropRendition();
       MRC_TRY(cropped);
@@ -180,6 +181,9 @@ QK_RESULT QD_PasteLayers(Handle instance, const LayerList& list, bool consume, H
     auto* image = findOwned<Image>(owner, target != kNoHandle ? target : list.entries[0].image);
     if (!image) return owner.SetStatus(kBadImageHandle, 7);
     const auto busy = busyWith(owner, FunctionId::kPasteLayers);
+    for (const LayerEntry& entry : list.entries) {
+      MRC_TRY(findOwned<Image>(owner, entry.image)->drawCanvases());
+    }
     return image->PasteLayers(list, consume, mode);
   });
 }

@@ -73,6 +73,7 @@ QK_RESULT QD_CreateReaderTask(Handle instance, Handle image, RowLayout layout, i
     MRC_TRY(require(owner, layout.stride != 0, 4));
     MRC_TRY(require(owner, task, 7));
     if (!options) return createTask<ImageReader>(owner, FunctionId::kRender, task, source, layout);
+    MRC_TRY(source.drawCanvases());
     return createTask<ImageRegionReader>(owner, FunctionId::kRender, task, source, layout, bandRows,
                                          *options);
   });
