@@ -40,7 +40,10 @@ void free(void* block) noexcept { __libc_free(counted(block, -1)); }
 
 namespace mrc::bench {
 
-void keepFreedMemory() {
+void useHeap(Heap heap) {
+  constexpr int kLargeBlock = 128 << 10;  // Setting it stops malloc from adapting it.
+  mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+  if (heap == Heap::kCold) return;
   mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, INT_MAX);
 }

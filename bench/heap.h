@@ -6,9 +6,13 @@
 
 namespace mrc::bench {
 
-// From now on freed memory stays in the process, whatever the size of the block...
-void keepFreedMemory();
-// ...until this gives it back, so that its next user takes a page fault for every page.
+// Page faults can cost more than decoding, and left to itself malloc spares one workload those that
+// it charges to another. A cold heap takes all its pages from the system; a warm one keeps them.
+enum class Heap { kCold, kWarm };
+
+// A heap that has been warm does not turn cold again.
+void useHeap(Heap heap);
+// Gives back the pages of small blocks too, which makes a cold heap cold again.
 void releaseFreedMemory();
 
 // The most bytes that `work` has allocated at one time.

@@ -15,18 +15,13 @@
 namespace mrc::bench {
 namespace {
 
-// Page faults can cost more than decoding, and left to itself malloc spares one workload those
-// that it charges to another. So each is timed with all of them, and with none.
-constexpr const char* kCold = "/cold";
-constexpr const char* kWarm = "/warm";
-
 constexpr double kMegabyte = 1e6;
 constexpr double kHeapAllowance = 4 * kMegabyte;
 
 struct Row {
   const char* work;
   const char* workload;
-  const char* peer = nullptr;
+  const char* peer = "";
   const char* target = "";
 };
 
@@ -46,58 +41,63 @@ constexpr Row kRows[] = {
     {"decode a 2550 x 3300 colour wavelet page", "wavelet"},
 };
 
-class TableReporter final : public benchmark::BenchmarkReporter {
- public:
+// Milliseconds by workload. A filter may leave some out.
+using Medians = std::map<std::string, double>;
+
+struct MedianCollector final : benchmark::BenchmarkReporter {
   bool ReportContext(const Context&) override { return true; }
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.aggregate_name != "median") continue;
-      medians_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
     }
   }
 
-  void Finalize() override {
-    std::puts("| work, from `Open` on | at most | cold heap | warm heap |\n|---|---|---|---|");
-    for (const Row& row : kRows) {
-      std::printf("| %s | %s |", row.work, row.target);
-      for (const std::string heap : {kCold, kWarm}) printCell(row, heap);
-      std::puts("");
-    }
-  }
-
- private:
-  // A filter may have left out either time.
-  void printCell(const Row& row, const std::string& heap) {
-    const double time = medians_[row.workload + heap];
-    const double peer = row.peer ? medians_[row.peer + heap] : 0;
-    if (time > 0 && peer > 0) std::printf(" %.2f x,", time / peer);
-    if (time > 0) std::printf(" %.1f ms", time);
-    std::printf(" |");
-  }
-
-  std::map<std::string, double> medians_;
+  Medians medians;
 };
 
-void registerWorkload(const Workload& workload) {
-  const auto cold = [&](benchmark::State& state) {
-    for (auto _ : state) {
+void repeat(benchmark::State& state, const Workload* workload, Heap heap) {
+  if (heap == Heap::kWarm) workload->run();
+  for (auto _ : state) {
+    if (heap == Heap::kCold) {
       state.PauseTiming();
       releaseFreedMemory();
       state.ResumeTiming();
-      workload.run();
     }
-  };
-  const auto warm = [&](benchmark::State& state) {
-    workload.run();
-    for (auto _ : state) workload.run();
-  };
-  const auto add = [&](const char* heap, auto body) {
-    benchmark::RegisterBenchmark((workload.name + heap).c_str(), body)
+    workload->run();
+  }
+}
+
+Medians timeAll(const std::vector<Workload>& workloads, Heap heap) {
+  useHeap(heap);
+  benchmark::ClearRegisteredBenchmarks();
+  for (const Workload& workload : workloads) {
+    benchmark::RegisterBenchmark(workload.name.c_str(), repeat, &workload, heap)
         ->Unit(benchmark::kMillisecond);
-  };
-  add(kCold, cold);
-  add(kWarm, warm);
+  }
+  MedianCollector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  return collector.medians;
+}
+
+void printCell(const Row& row, const Medians& medians) {
+  if (medians.contains(row.workload)) {
+    const double time = medians.at(row.workload);
+    if (medians.contains(row.peer)) std::printf(" %.2f x,", time / medians.at(row.peer));
+    std::printf(" %.1f ms", time);
+  }
+  std::printf(" |");
+}
+
+void printTimes(const Medians& warm, const Medians& cold) {
+  std::puts("| work, from `Open` on | at most | warm heap | cold heap |\n|---|---|---|---|");
+  for (const Row& row : kRows) {
+    std::printf("| %s | %s |", row.work, row.target);
+    printCell(row, warm);
+    printCell(row, cold);
+    std::puts("");
+  }
 }
 
 void printHeapUse() {
@@ -124,10 +124,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, arguments.data());
   if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
 
-  keepFreedMemory();
+  useHeap(Heap::kCold);
   const std::vector<Workload> workloads = makeWorkloads();
-  for (const Workload& workload : workloads) registerWorkload(workload);
-  TableReporter table;
-  benchmark::RunSpecifiedBenchmarks(&table);
+  const Medians cold = timeAll(workloads, Heap::kCold);
+  printTimes(timeAll(workloads, Heap::kWarm), cold);
   printHeapUse();
 }
