@@ -201,12 +201,25 @@ TEST_F(Jb2Stream, HugeClaimsCostNothing) {
                  {.defaultPixel = true, .regionOperator = kXor});
   ASSERT_EQ(decode(stream.write()), "");
   EXPECT_EQ(page, Picture(64, 48, 1));
+}
 
-  // Each of these would export twice as many symbols as the last.
-  for (uint32_t count = 8; count < 1u << 30; count *= 2) {
-    const uint32_t last = count == 8 ? number : stream.nextNumber - 1;
-    stream.addDictionary({}, {.imports = {last, last}, .exportRuns = {0, count}});
+TEST_F(Jb2Stream, SymbolsExportedOverAndOverCostNoMemory) {
+  Stream stream;
+  uint32_t last = stream.addDictionary(kSymbols);
+  uint32_t count = kSymbols.size();
+  for (; count < 1u << 30; count *= 2) {
+    last = stream.addDictionary({}, {.imports = {last, last}, .exportRuns = {0, count * 2}});
   }
+  // The symbols repeat, so these are the four in order, from either side of a seam.
+  const uint32_t picked = stream.addDictionary(
+      {}, {.imports = {last}, .exportRuns = {count / 4, 1, count / 4 - 4, 1, 4, 2}});
+  stream.addPage({64, 48});
+  stream.addText(kRegion, {picked}, kSymbols, kPlacements);
+  ASSERT_EQ(decode(stream.write()), "");
+  EXPECT_EQ(page, samplePage());
+
+  // Too many to number.
+  stream.addText(kRegion, {last, last}, {}, {});
   EXPECT_EQ(decode(stream.write()), kNoMemory);
 }
 

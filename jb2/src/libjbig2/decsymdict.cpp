@@ -9,7 +9,6 @@ namespace mrc {
 namespace {
 
 using enum HbxResult;
-using Symbols = std::span<const Jb2Symbol>;
 
 enum TableUse { kDeltaHeight, kDeltaWidth, kBitmapSize, kAggregateCount, kTableUses };
 
@@ -40,9 +39,7 @@ struct Decoding {
   const HbxState& state;
   const Header& header;
   Jb2CodedData coded;
-  Vector<Jb2Symbol> newSymbols{state.memory};
-  Jb2SymbolDictionary dictionary = {Vector<Jb2Symbol>(state.memory),
-                                    Vector<Buffer<uint32_t>>(state.memory)};
+  Jb2SymbolDictionary dictionary{state.memory};
   OwnedIntDecoder deltaHeight;
   OwnedIntDecoder deltaWidth;
   OwnedIntDecoder bitmapSize;
@@ -157,17 +154,18 @@ Jb2Symbol jb2ExtractSymbolBitmap(const BitmapSlice& collective, int32_t column, 
 // Adds the symbols of one height class. Huffman-coded ones get only their size.
 HbxResult decodeSymbols(Decoding& decoding, int32_t height) {
   const HbxState& state = decoding.state;
+  Vector<Jb2Symbol>& newSymbols = decoding.dictionary.newSymbols;
   for (int64_t width = 0;;) {
     Jb2Int delta;
     MRC_TRY(jb2DecodeInt(*decoding.deltaWidth, delta));
     if (delta.oob) return kOk;
     width += delta.value;
-    HBX_REQUIRE(state, decoding.newSymbols.size() < decoding.header.newCount, "too many symbols");
+    HBX_REQUIRE(state, newSymbols.size() < decoding.header.newCount, "too many symbols");
     HBX_REQUIRE(state, width >= 0, "bad symbol width");
     HBX_REQUIRE(state, std::in_range<int32_t>(width), kOutOfMemory);
     Jb2Symbol symbol = {.size = {static_cast<int32_t>(width), height}};
     if (!decoding.header.huffman) MRC_TRY(decodeOwnBitmap(decoding, symbol));
-    MRC_TRY(hbxAllocated(state, decoding.newSymbols.push(symbol)));
+    MRC_TRY(hbxAllocated(state, newSymbols.push(symbol)));
   }
 }
 
@@ -191,75 +189,62 @@ HbxResult jb2DecodeHeightClasses(Decoding& decoding) {
   MRC_TRY(jb2NewIntDecoder(decoding.coded, tables[kDeltaWidth], decoding.deltaWidth));
   MRC_TRY(jb2NewIntDecoder(decoding.coded, tables[kBitmapSize], decoding.bitmapSize));
 
-  for (int32_t height = 0; decoding.newSymbols.size() < decoding.header.newCount;) {
+  Vector<Jb2Symbol>& newSymbols = decoding.dictionary.newSymbols;
+  for (int32_t height = 0; newSymbols.size() < decoding.header.newCount;) {
     Jb2Int delta;
     MRC_TRY(jb2DecodeInt(*decoding.deltaHeight, delta));
     HBX_REQUIRE(decoding.state, std::in_range<int32_t>(int64_t{height} + delta.value),
                 kOutOfMemory);
     height += delta.value;
     HBX_REQUIRE(decoding.state, height > 0, "bad height class height");
-    const size_t first = decoding.newSymbols.size();
+    const size_t first = newSymbols.size();
     MRC_TRY(decodeSymbols(decoding, height));
     if (!decoding.header.huffman) continue;
-    MRC_TRY(shareCollectiveBitmap(decoding, decoding.newSymbols.span().subspan(first), height));
+    MRC_TRY(shareCollectiveBitmap(decoding, newSymbols.span().subspan(first), height));
   }
   return kOk;
 }
 
-// Exports new symbols, whose bitmaps the dictionary holds already.
-HbxResult jb2MoveSymbols(Decoding& decoding, Symbols symbols) {
-  for (const Jb2Symbol& symbol : symbols) {
-    MRC_TRY(hbxAllocated(decoding.state, decoding.dictionary.exported.push(symbol)));
-  }
-  return kOk;
+// Exports symbols of a referred-to dictionary, which goes on holding them.
+HbxResult jb2CopySymbols(Decoding& decoding, const Jb2SymbolRun& symbols) {
+  return hbxAllocated(decoding.state, decoding.dictionary.exported.append(symbols));
 }
 
-// Exports symbols of a referred-to dictionary, sharing their bitmaps. A dictionary that names
-// another twice doubles their number for a few bytes, so memory is granted by the stream's size.
-HbxResult jb2CopySymbols(Decoding& decoding, Symbols symbols) {
-  constexpr uint64_t kCopiesPerByte = 256;
-  const uint64_t copied = decoding.file.symbolsCopied += symbols.size();
-  HBX_REQUIRE(decoding.state, copied <= kCopiesPerByte * decoding.coded.source.data.size(),
-              kOutOfMemory);
-  return jb2MoveSymbols(decoding, symbols);
-}
+// New symbols belong to the dictionary already, so they too are only referred to.
+constexpr auto jb2MoveSymbols = jb2CopySymbols;
 
 // Walks the symbols that may be exported: those of the referred-to segments, then the new ones.
 class ExportCandidates {
  public:
-  ExportCandidates(const HbxState& state, Jb2Referred referred, Symbols newSymbols)
-      : state_(state), referred_(referred), newSymbols_(newSymbols) {}
-
-  // Gives at least one symbol and at most `most`, all from one segment.
-  HbxResult take(size_t most, Symbols& taken) {
-    for (; rest_.empty() && !referred_.empty(); referred_ = referred_.subspan(1)) {
-      MRC_TRY(jb2GetReferredSymbols(*referred_.front(), rest_));
-    }
-    if (rest_.empty()) {
-      rest_ = std::exchange(newSymbols_, {});
-      reachedNew_ = true;
-    }
-    HBX_REQUIRE(state_, !rest_.empty(), kTooManyExports);
-    taken = rest_.first(std::min(most, rest_.size()));
-    rest_ = rest_.subspan(taken.size());
-    return kOk;
+  ExportCandidates(const HbxState& state, Jb2Referred referred, const Vector<Jb2Symbol>& newSymbols)
+      : state_(state),
+        referred_(referred),
+        newSymbols_{.array = newSymbols.data(), .count = static_cast<uint32_t>(newSymbols.size())} {
   }
 
-  bool reachedNew() const { return reachedNew_; }
+  // Gives at least one symbol and at most `most`, all from one segment.
+  HbxResult take(uint32_t most, Jb2SymbolRun& taken) {
+    for (; rest_.count == 0 && !referred_.empty(); referred_ = referred_.subspan(1)) {
+      MRC_TRY(jb2GetReferredSymbols(*referred_.front(), rest_));
+    }
+    if (rest_.count == 0) rest_ = std::exchange(newSymbols_, {});
+    HBX_REQUIRE(state_, rest_.count > 0, kTooManyExports);
+    taken = rest_.take(most);
+    return kOk;
+  }
 
  private:
   const HbxState& state_;
   Jb2Referred referred_;
-  Symbols newSymbols_;
-  Symbols rest_;
-  bool reachedNew_ = false;
+  Jb2SymbolRun newSymbols_;
+  Jb2SymbolRun rest_;
 };
 
 // Stops with the last exported symbol, so a final run of others stays unread.
 HbxResult exportSymbols(Decoding& decoding, Jb2Referred referred) {
   OwnedIntDecoder runLengths;
   MRC_TRY(jb2NewIntDecoder(decoding.coded, &jb2StandardTable(kExportTable), runLengths));
-  ExportCandidates candidates(decoding.state, referred, decoding.newSymbols.span());
+  ExportCandidates candidates(decoding.state, referred, decoding.dictionary.newSymbols);
   const auto missing = [&] {
     return decoding.header.exportedCount - decoding.dictionary.exported.size();
   };
@@ -268,13 +253,12 @@ HbxResult exportSymbols(Decoding& decoding, Jb2Referred referred) {
     Jb2Int run;
     MRC_TRY(jb2DecodeInt(*runLengths, run));
     HBX_REQUIRE(decoding.state, run.value >= 0, kBadData);
-    size_t left = run.value;
+    uint32_t left = run.value;
     HBX_REQUIRE(decoding.state, !exporting || left <= missing(), kTooManyExports);
-    for (Symbols symbols; left > 0; left -= symbols.size()) {
+    for (Jb2SymbolRun symbols; left > 0; left -= symbols.count) {
       MRC_TRY(candidates.take(left, symbols));
       if (!exporting) continue;
-      MRC_TRY(candidates.reachedNew() ? jb2MoveSymbols(decoding, symbols)
-                                      : jb2CopySymbols(decoding, symbols));
+      MRC_TRY(symbols.list ? jb2CopySymbols(decoding, symbols) : jb2MoveSymbols(decoding, symbols));
     }
   }
   return kOk;

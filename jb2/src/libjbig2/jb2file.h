@@ -14,9 +14,8 @@ struct Jb2File {
   const HbxState* state = nullptr;
   Jb2Sink* sink = nullptr;  // For the segment writers.
 
-  // What the stream's dictionaries have cost so far, in new bitmaps and in symbols exported again.
+  // What the stream's dictionaries have cost so far in bitmaps.
   uint64_t symbolBytes = 0;
-  uint64_t symbolsCopied = 0;
 
   // The caller's, to read and set at will. The decoder looks at none of them.
   uint32_t userWord = 0;

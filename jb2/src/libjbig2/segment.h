@@ -13,6 +13,7 @@
 #include "jb2/src/libjbig2/generic_bitmap.h"
 #include "jb2/src/libjbig2/hufftable.h"
 #include "jb2/src/libjbig2/jb2file.h"
+#include "jb2/src/libjbig2/symbol_list.h"
 
 namespace mrc {
 
@@ -95,12 +96,13 @@ struct Jb2GenericRegion {
   Buffer<uint8_t> coded;
 };
 
-// A symbol's pixels stay in the bitmap that its dictionary decoded them into.
-using Jb2Symbol = BitmapSlice;
-
 struct Jb2SymbolDictionary {
-  Vector<Jb2Symbol> exported;
-  Vector<Buffer<uint32_t>> bitmaps;  // Those of its own new symbols.
+  explicit Jb2SymbolDictionary(const Allocator& memory)
+      : exported(memory), newSymbols(memory), bitmaps(memory) {}
+
+  Jb2SymbolList exported;
+  Vector<Jb2Symbol> newSymbols;
+  Vector<Buffer<uint32_t>> bitmaps;  // Those of the new symbols.
   Buffer<uint8_t> genericContexts;   // Empty unless the segment asks to retain them.
 };
 

@@ -69,12 +69,12 @@ HbxResult jb2CheckOobLines(const HbxState& state, std::span<const Jb2TableField>
   return kOk;
 }
 
-HbxResult jb2GetReferredSymbols(const Jb2Segment& segment, std::span<const Jb2Symbol>& symbols) {
+HbxResult jb2GetReferredSymbols(const Jb2Segment& segment, Jb2SymbolRun& symbols) {
   symbols = {};
   if (segment.type == Jb2SegmentType::kTables) return kOk;
   HBX_REQUIRE(*segment.state, segment.type == Jb2SegmentType::kSymbolDictionary,
               "bad referenced segment type");
-  symbols = segment.as<Jb2SymbolDictionary>().exported.span();
+  symbols = segment.as<Jb2SymbolDictionary>().exported.all();
   return kOk;
 }
 

@@ -59,7 +59,7 @@ HbxResult jb2CheckOobLines(const HbxState& state, std::span<const Jb2TableField>
                            std::span<const Jb2HuffTable* const> tables);
 
 // The symbols that a referred-to segment contributes: a dictionary's exports, or none for tables.
-HbxResult jb2GetReferredSymbols(const Jb2Segment& segment, std::span<const Jb2Symbol>& symbols);
+HbxResult jb2GetReferredSymbols(const Jb2Segment& segment, Jb2SymbolRun& symbols);
 
 inline constexpr uint32_t kRegionInfoBytes = 17;
 HbxResult jb2ReadRegionInfo(Jb2Source& source, Jb2RegionInfo& region);

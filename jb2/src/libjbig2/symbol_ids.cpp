@@ -1,8 +1,6 @@
 // Gathers a text region's symbols and reads their code lengths: ITU-T T.88 7.4.3.1.7.
 #include "jb2/src/libjbig2/symbol_ids.h"
 
-#include <algorithm>
-
 #include "jb2/src/libjbig2/segment_util.h"
 
 namespace mrc {
@@ -23,11 +21,9 @@ constexpr Repeat kRepeats[] = {{2, 3, true}, {3, 3, false}, {7, 11, false}};
 
 HbxResult numberSymbols(const HbxState& state, Jb2Referred referred, Jb2SymbolIds& ids) {
   for (const Jb2Segment* segment : referred) {
-    std::span<const Jb2Symbol> symbols;
+    Jb2SymbolRun symbols;
     MRC_TRY(jb2GetReferredSymbols(*segment, symbols));
-    HBX_REQUIRE(state, std::in_range<int32_t>(ids.count + symbols.size()), kOutOfMemory);
-    MRC_TRY(hbxAllocated(state, ids.ranges.push({ids.count, symbols})));
-    ids.count += symbols.size();
+    MRC_TRY(hbxAllocated(state, ids.symbols.append(symbols)));
   }
   return kOk;
 }
@@ -44,12 +40,14 @@ HbxResult readRunCodes(Jb2BitFile& bits, Jb2OwnedHuffTable& runCodes) {
   return jb2HuffBuildLookup(runCodes, state);
 }
 
+// One byte can pass over 138 symbols that have no code, so those get no line.
 HbxResult readCodeLengths(Jb2BitFile& bits, uint32_t symbolCount, Vector<Jb2HuffLine>& lines) {
   const HbxState& state = *bits.state;
   Jb2OwnedHuffTable runCodes(state.memory);
   MRC_TRY(readRunCodes(bits, runCodes));
 
-  for (uint8_t length = 0; lines.size() < symbolCount;) {
+  uint8_t length = 0;
+  for (uint32_t id = 0; id < symbolCount;) {
     uint32_t code = 0;
     MRC_TRY(jb2HuffDecode(runCodes.table, bits, code));
     uint32_t times = 1;
@@ -61,8 +59,11 @@ HbxResult readCodeLengths(Jb2BitFile& bits, uint32_t symbolCount, Vector<Jb2Huff
       times += repeat.least;
       if (!repeat.ofPrevious) length = 0;
     }
-    HBX_REQUIRE(state, times <= symbolCount - lines.size(), "too many runcodes");
-    while (times-- > 0) MRC_TRY(hbxAllocated(state, lines.push({length})));
+    HBX_REQUIRE(state, times <= symbolCount - id, "too many runcodes");
+    for (uint32_t i = 0; length > 0 && i < times; ++i) {
+      MRC_TRY(hbxAllocated(state, lines.push({.prefixLength = length, .rangeLow = id + i})));
+    }
+    id += times;
   }
   jbfAlignByte(bits);
   return kOk;
@@ -73,19 +74,18 @@ HbxResult readCodeLengths(Jb2BitFile& bits, uint32_t symbolCount, Vector<Jb2Huff
 HbxResult Jb2SymbolIds::decode(const Jb2Symbol*& symbol) {
   uint32_t id = 0;
   MRC_TRY(jb2DecodeSymId(*decoder, id));
-  HBX_REQUIRE(*decoder->state, id < count, "bad symbol ID");
-  const Range* beyond = std::partition_point(
-      ranges.begin(), ranges.end(), [&](const Range& range) { return range.firstId <= id; });
-  symbol = &beyond[-1].symbols[id - beyond[-1].firstId];
+  HBX_REQUIRE(*decoder->state, id < symbols.size(), "bad symbol ID");
+  symbol = &symbols[id];
   return kOk;
 }
 
 HbxResult jb2DecodeSymbolIDCodes(Jb2CodedData& coded, Jb2Referred referred, Jb2SymbolIds& ids) {
   const HbxState& state = coded.source.state;
   MRC_TRY(numberSymbols(state, referred, ids));
-  if (!coded.huffman) return jb2NewArithSymIdDecoder(ids.count, coded.mq, state, ids.decoder);
+  const uint32_t count = ids.symbols.size();
+  if (!coded.huffman) return jb2NewArithSymIdDecoder(count, coded.mq, state, ids.decoder);
   Vector<Jb2HuffLine> lines(state.memory);
-  MRC_TRY(readCodeLengths(coded.bits, ids.count, lines));
+  MRC_TRY(readCodeLengths(coded.bits, count, lines));
   return jb2NewHuffSymIdDecoder(std::move(lines), coded.bits, ids.decoder);
 }
 

@@ -25,7 +25,12 @@ HbxResult jb2NewArithSymIdDecoder(uint32_t symbolCount, HbxMqDecoder& mq, const 
 }
 
 HbxResult jb2DecodeSymId(Jb2SymIdDecoder& decoder, uint32_t& id) {
-  if (decoder.bits) return jb2HuffDecode(decoder.codes.table, *decoder.bits, id);
+  if (decoder.bits) {
+    uint32_t line = 0;
+    MRC_TRY(jb2HuffDecode(decoder.codes.table, *decoder.bits, line));
+    id = decoder.codes.lines[line].rangeLow;
+    return HbxResult::kOk;
+  }
   id = 0;
   for (int known = 0; known < decoder.codeLength; ++known) {
     uint32_t bit = 0;

@@ -22,7 +22,7 @@ struct Jb2SymIdDecoder {
 void jb2FreeSymIdDecoder(Jb2SymIdDecoder* decoder);
 using OwnedSymIdDecoder = HbxOwned<Jb2SymIdDecoder, jb2FreeSymIdDecoder>;
 
-// `lines` gives each symbol's prefix length.
+// Each line gives a symbol's prefix length, and its ID as the range.
 HbxResult jb2NewHuffSymIdDecoder(Vector<Jb2HuffLine> lines, Jb2BitFile& bits,
                                  OwnedSymIdDecoder& out);
 HbxResult jb2NewArithSymIdDecoder(uint32_t symbolCount, HbxMqDecoder& mq, const HbxState& state,
