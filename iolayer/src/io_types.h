@@ -37,6 +37,9 @@ enum class [[nodiscard]] IoResult : int32_t{
     kOutsideProfile = 10001,
 };
 
+constexpr bool isStreamError(IoResult result) {
+  return result >= IoResult::kReadError && result <= IoResult::kSeekToEndError;
+}
 constexpr bool isWarning(IoResult result) { return result >= IoResult::kWarning; }
 constexpr IoResult withoutWarning(IoResult result) {
   return isWarning(result) ? IoResult::kOk : result;

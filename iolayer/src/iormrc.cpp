@@ -102,9 +102,11 @@ IoResult IO_FreeBuffer(IoInstance* instance, IoBuffer* buffer) {
 IoResult IO_IsMrc(IoInstance* instance, const IoStream& stream, IoFormat* format) {
   MRC_TRY(checkHandle(instance));
   *format = {};
-  if (!failed(QDC_IsMrc(stream, &format->version))) {
+  // QDCF is TIFF too, so a signature that could not be read must not pass for an absent one.
+  const IoResult qdcf = QDC_IsMrc(stream, &format->version);
+  if (!failed(qdcf)) {
     format->type = format->version.version == 2 ? IoDocType::kQdcf2 : IoDocType::kQdcf3;
-  } else if (!failed(TFX_IsMrc(stream, &format->version))) {
+  } else if (!isStreamError(qdcf) && !failed(TFX_IsMrc(stream, &format->version))) {
     format->type = IoDocType::kTiffFx;
   }
   return kOk;
@@ -133,6 +135,10 @@ IoResult IO_GetDocInfo(IoDocument* document, IoDocInfo* info) {
 
 IoResult IO_CloseDocument(IoDocument* document) {
   return dispatch(document, QDC_CloseDocument, TFX_CloseDocument, MRC_CloseDocument);
+}
+
+uint64_t IO_CountStreamFailures(const IoDocument& document) {
+  return static_cast<const tiff::Document&>(document).file.streamFailures();
 }
 
 IoResult IO_GetPageInfo(IoDocument* document, int32_t index, IoPageInfo* info) {

@@ -27,6 +27,8 @@ IoResult IO_IsMrc(IoInstance* instance, const IoStream& stream, IoFormat* format
 IoResult IO_OpenDocumentRead(IoInstance* instance, const IoStream& stream, IoDocument** document);
 IoResult IO_GetDocInfo(IoDocument* document, IoDocInfo* info);
 IoResult IO_CloseDocument(IoDocument* document);
+// The reads so far that failed through the stream's fault, and not by passing the file's end.
+uint64_t IO_CountStreamFailures(const IoDocument& document);
 
 // A negative index means the last page.
 IoResult IO_GetPageInfo(IoDocument* document, int32_t index, IoPageInfo* info);

@@ -68,17 +68,17 @@ QK_RESULT Reader::open(ByteString file) {
   return reader_->Open(stream_.get(), &pageCount_, 0);
 }
 
-QK_RESULT Reader::decodeAll() {
+QK_RESULT decodeAll(IMrcReader& reader) {
   QK_RESULT first = kOk;
   const auto decode = [&](uint32_t layer, uint32_t item) {
-    const QK_RESULT result = reader_->DecodeLayerItem(layer, item);
+    const QK_RESULT result = reader.DecodeLayerItem(layer, item);
     if (first == kOk) first = result;
   };
   for (const uint32_t layer : {kLayerMask, kLayerBackground, kLayerForeground}) {
-    const uint32_t items = reader_->GetLayerItemCount(layer);
+    const uint32_t items = reader.GetLayerItemCount(layer);
     if (items > 0) decode(layer, layer == kLayerMask && items > 1 ? kWholeLayer : 0);
   }
-  for (uint32_t item = 0; item < reader_->GetLayerItemCount(kLayerFurtherItems); ++item) {
+  for (uint32_t item = 0; item < reader.GetLayerItemCount(kLayerFurtherItems); ++item) {
     decode(kLayerFurtherItems, item);
   }
   return first;

@@ -59,6 +59,10 @@ struct Rendered {
   Picture picture;
 };
 
+// Decodes what rendering can show of the selected page. Goes on after a failure, and gives the
+// first one.
+QK_RESULT decodeAll(IMrcReader& reader);
+
 // Owns an initialised reader, and the stream of its document.
 class Reader {
  public:
@@ -68,9 +72,7 @@ class Reader {
   IMrcReader& operator*() const { return *reader_; }
 
   QK_RESULT open(ByteString file);
-  // Decodes what rendering can show of the selected page. Goes on after a failure, and gives the
-  // first one.
-  QK_RESULT decodeAll();
+  QK_RESULT decodeAll() { return test::decodeAll(*reader_); }
   // Opens, selects and decodes.
   QK_RESULT load(ByteString file, uint32_t page = 0);
   Rendered render(const RenderOptions& options = {});

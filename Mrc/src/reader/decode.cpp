@@ -79,8 +79,10 @@ QK_RESULT mrcDecoder::DecodeLayerItem(uint32_t layer, uint32_t item) {
   ScopeGuard discard([&] { record->ReleaseImage(); });
   MRC_TRY(DecodeRecord(*record));
   if (LayerItemRecord* mask = GetRecord(layer, item, true)) {
-    // A broken mask is left out, but a sound one is not given up for lack of memory.
+    // A broken mask is left out, but a sound one is not given up when memory or the stream fails.
+    const uint64_t streamFailures = IO_CountStreamFailures(*document_);
     if (decodeMask(*mask, *record) == kOutOfMemory) return kOutOfMemory;
+    if (IO_CountStreamFailures(*document_) != streamFailures) return kInternalError;
   }
   discard.dismiss();
   return kOk;

@@ -122,7 +122,7 @@ class mrcDecoder final : public ApiContext {
   QK_RESULT AllocLayerRecords(std::span<const uint32_t> layerCounts);
   void FreeLayerRecords();
   RecordSlot makeRecord() const;
-  void BuildItemRecord(uint32_t layer, uint32_t item);
+  QK_RESULT BuildItemRecord(uint32_t layer, uint32_t item);
   QK_RESULT BuildCompositeRecord(uint32_t layer);
   void noteImageType(IoImageType type);
   RecordSlot* GetRecordSlot(uint32_t layer, uint32_t item, bool mask);

@@ -44,9 +44,15 @@ QK_RESULT mrcDecoder::SelectPage(uint32_t pageIndex) {
 
 QK_RESULT mrcDecoder::buildPage(std::span<const uint32_t> layerCounts) {
   MRC_TRY(AllocLayerRecords(layerCounts));
+  const uint64_t streamFailures = IO_CountStreamFailures(*document_);
   for (uint32_t layer = 0; layer < layers_.size(); ++layer) {
-    for (uint32_t item = 0; item < GetLayerItemCount(layer); ++item) BuildItemRecord(layer, item);
+    for (uint32_t item = 0; item < GetLayerItemCount(layer); ++item) {
+      MRC_TRY(BuildItemRecord(layer, item));
+    }
   }
+  // What looked broken may be sound.
+  if (IO_CountStreamFailures(*document_) != streamFailures) return kInternalError;
+
   const uint32_t maskItems = GetLayerItemCount(kLayerMask);
   if (maskItems > 1) MRC_TRY(BuildCompositeRecord(kLayerMask));
 
@@ -77,24 +83,25 @@ mrcDecoder::RecordSlot mrcDecoder::makeRecord() const {
   return makeOwned<LayerItemRecord>(allocator(), qdInstance_);
 }
 
-// A broken item gets no record, and a broken mask leaves its item without one. A mask that only
-// memory is lacking for takes its item with it, which would otherwise show unmasked.
-void mrcDecoder::BuildItemRecord(uint32_t layer, uint32_t item) {
+// A broken item gets no record, and a broken mask leaves its item without one.
+QK_RESULT mrcDecoder::BuildItemRecord(uint32_t layer, uint32_t item) {
   ItemRecords records = {makeRecord()};
-  if (!records.image) return;
+  if (!records.image) return kOutOfMemory;
   IoImageInfo& info = records.image->info;
-  if (failed(IO_GetImageInfo(page_, fileLayer(layer), item, &info))) return;
+  const IoResult described = IO_GetImageInfo(page_, fileLayer(layer), item, &info);
+  if (failed(described)) return described == IoResult::kOutOfMemory ? kOutOfMemory : kOk;
 
   if (info.maskCount == 1) {
     records.mask = makeRecord();
-    if (!records.mask) return;
+    if (!records.mask) return kOutOfMemory;
     const IoResult result = IO_GetMaskInfo(info.image, 0, &records.mask->info);
-    if (result == IoResult::kOutOfMemory) return;
+    if (result == IoResult::kOutOfMemory) return kOutOfMemory;
     records.mask->info.type = IoImageType::kBitonal;
     if (failed(result)) records.mask.reset();
   }
   noteImageType(info.type);
   layers_[layer].items[item] = std::move(records);
+  return kOk;
 }
 
 QK_RESULT mrcDecoder::BuildCompositeRecord(uint32_t layer) {

@@ -42,7 +42,9 @@ IoResult QDC_InitInstance(tiff::Instance** instance) {
 
 IoResult QDC_IsMrc(const IoStream& stream, IoVersion* version) {
   tiff::File file(stream, kHeap);
-  return qdcReadSignature(file, version);
+  const IoResult result = qdcReadSignature(file, version);
+  const bool tooShort = isStreamError(result) && file.streamFailures() == 0;
+  return tooShort ? kNotQdcf : result;
 }
 
 IoResult QDC_OpenDocumentRead(tiff::Instance& instance, const IoStream& stream,

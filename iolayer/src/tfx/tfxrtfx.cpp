@@ -52,9 +52,12 @@ class Places {
   Vector<uint64_t> highest_;  // By layer.
 };
 
-// A SubIFD that is broken is left out without a word. Lack of memory is not its fault.
+// A SubIFD that is broken is left out without a word. Lack of memory and a failing stream are not
+// its fault.
 IoResult buildLayerImages(TfxPage& page) {
-  Places places(page.document.file.allocator());
+  const TfxFile& file = page.document.file;
+  const uint64_t streamFailures = file.streamFailures();
+  Places places(file.allocator());
   const auto add = [&](uint32_t ifd) {
     Owned<TfxImage> image;
     MRC_TRY(tfxCreateImage(page, ifd, ImageKind::kLayerImage, &image));
@@ -64,6 +67,7 @@ IoResult buildLayerImages(TfxPage& page) {
     return allocated(page.images.push(std::move(image)));
   };
   MRC_TRY(walkSubIfds(page, BadLink::kEndsChain, add));
+  if (file.streamFailures() != streamFailures) return kReadError;
 
   tiff::sortByLayerAndOrder(page.images);
   MRC_TRY(tfxAddLayerCount(page.layerCounts, page.primary.desc.layer, 1));

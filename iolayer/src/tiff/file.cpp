@@ -29,10 +29,23 @@ IoResult File::readHeader(uint32_t* firstIfd) {
 IoResult File::read(uint64_t offset, MutableBytes bytes) const {
   if (bytes.empty()) return kOk;
   if (!isAddressable({offset, bytes.size()})) return kCorrupt;
-  const auto position = static_cast<uint32_t>(offset);
+  const IoResult result = transfer(static_cast<uint32_t>(offset), bytes);
+  if (failed(result) && !endsBefore(static_cast<uint32_t>(offset + bytes.size() - 1))) {
+    ++streamFailures_;
+  }
+  return result;
+}
+
+IoResult File::transfer(uint32_t position, MutableBytes bytes) const {
   const auto count = static_cast<uint32_t>(bytes.size());
   if (stream_.seek(stream_.client, position) != position) return kSeekError;
   return stream_.read(stream_.client, bytes.data(), count) == count ? kOk : kReadError;
+}
+
+// A stream tells no length. One that gives its first byte is working, so its refusal is believed.
+bool File::endsBefore(uint32_t position) const {
+  uint8_t byte = 0;
+  return !failed(transfer(0, {&byte, 1})) && failed(transfer(position, {&byte, 1}));
 }
 
 IoResult File::probe(Extent extent) const {

@@ -34,14 +34,22 @@ class File {
   // The block takes the extent's size, after `headroom` bytes that are left for the caller.
   IoResult readBlock(Extent extent, IoBuffer& block, size_t headroom = 0) const;
 
+  // How many reads have failed other than by passing the file's end. The codes cannot tell the two
+  // apart, so whoever would pass over a broken structure checks that this has not grown.
+  uint64_t streamFailures() const { return streamFailures_; }
+
   ByteReader fieldsOf(Bytes bytes) const { return {bytes, order_}; }
   std::endian order() const { return order_; }
   const Allocator& allocator() const { return allocator_; }
 
  private:
+  IoResult transfer(uint32_t position, MutableBytes bytes) const;
+  bool endsBefore(uint32_t position) const;
+
   IoStream stream_;
   const Allocator& allocator_;
   std::endian order_ = std::endian::little;
+  mutable uint64_t streamFailures_ = 0;
 };
 
 // The fields of one small structure of the file.
