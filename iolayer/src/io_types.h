@@ -139,6 +139,10 @@ using IoReadOptions = uint32_t;
 inline constexpr IoReadOptions kReadZeroIsBlack = 4;    // Otherwise sample 0 is delivered as white.
 inline constexpr IoReadOptions kReadColorAsStored = 8;  // Raw colour is not split into channels.
 
+// For either container: the rows to be written hold zeros. They are not cleared again, so fresh
+// memory stays untouched until the strip's data reaches it.
+inline constexpr IoReadOptions kReadIntoZeros = 0x10000;
+
 // Handles. Those of pages and images stay the same, and valid, until their document is closed.
 struct IoInstance;
 struct IoDocument;

@@ -187,9 +187,9 @@ IoResult IO_ImageReadFinish(IoImage* image) {
   return dispatch(image, QDC_ImageReadFinish, TFX_ImageReadFinish, MRC_ImageReadFinish);
 }
 
-IoResult IO_ImageReadLayer(IoImage* first, PIXR* raster, int32_t* rowsDone) {
-  return dispatch(first, QDC_ImageReadLayer, TFX_ImageReadLayer, MRC_ImageReadLayer, raster,
-                  rowsDone);
+IoResult IO_ImageReadLayer(IoImage* first, IoReadOptions options, PIXR* raster, int32_t* rowsDone) {
+  return dispatch(first, QDC_ImageReadLayer, TFX_ImageReadLayer, MRC_ImageReadLayer, options,
+                  raster, rowsDone);
 }
 
 IoResult IO_DecompressStripToPixr(IPWState* state, IoImage* image, IoRows rows, PIXR* raster,

@@ -53,8 +53,9 @@ IoResult IO_ImageReadStart(IoImage* image, IoReadOptions options);
 IoResult IO_ImageReadStrip(IoImage* image, IoRows rows, PIXR* raster, int32_t rasterRow,
                            int32_t* rowsDone);
 IoResult IO_ImageReadFinish(IoImage* image);
-// The whole layer that `first` begins, into a raster of the layer's size. Needs no read phase.
-IoResult IO_ImageReadLayer(IoImage* first, PIXR* raster, int32_t* rowsDone);
+// The whole layer that `first` begins, into a raster of the layer's size. Needs no read phase,
+// and heeds only kReadIntoZeros.
+IoResult IO_ImageReadLayer(IoImage* first, IoReadOptions options, PIXR* raster, int32_t* rowsDone);
 // IO_ImageReadStrip, which also gives a palette image's raster a colour map from `state`.
 IoResult IO_DecompressStripToPixr(IPWState* state, IoImage* image, IoRows rows, PIXR* raster,
                                   int32_t rasterRow, int32_t* rowsDone);

@@ -151,7 +151,7 @@ class IoTest : public ImagelibTest {
     MRC_TRY(IO_GetLayerInfo(page.page, layer, &image));
     const OwnedPixr raster = dirtyRaster();
     int32_t done = 0;
-    return keepPixels(IO_ImageReadLayer(image.image, raster.get(), &done), *raster);
+    return keepPixels(IO_ImageReadLayer(image.image, 0, raster.get(), &done), *raster);
   }
 
   // Gray and colour come with 0 as black, and bitonal images with 0 as white.

@@ -124,7 +124,9 @@ QK_RESULT mrcDecoder::PrepareDecode(Decoding& decoding) {
   const bool turned = negative && decoding.road == Road::kStrips && canReadPositive(info.image);
   decoding.negative = negative && !turned;
   if (!decoding.composite) {
-    const IoResult started = IO_ImageReadStart(info.image, turned ? kReadZeroIsBlack : 0);
+    // A new image comes cleared.
+    const IoReadOptions options = kReadIntoZeros | (turned ? kReadZeroIsBlack : 0);
+    const IoResult started = IO_ImageReadStart(info.image, options);
     if (failed(started)) return started == IoResult::kOutOfMemory ? kOutOfMemory : kInternalError;
     decoding.reading = true;
   }
@@ -155,7 +157,8 @@ QK_RESULT mrcDecoder::DecodeBand(Decoding& decoding) {
     MRC_TRY(decoding.hostCodec->decodeStrip(rows, decoding.raster));
     rowsDone = rows.count;
   } else if (decoding.road == Road::kWholeLayer) {
-    MRC_TRY(MapContainerResult(IO_ImageReadLayer(info.image, decoding.raster, &rowsDone)));
+    MRC_TRY(MapContainerResult(
+        IO_ImageReadLayer(info.image, kReadIntoZeros, decoding.raster, &rowsDone)));
   } else {
     MRC_TRY(MapContainerResult(
         IO_ImageReadStrip(info.image, rows, decoding.raster, rows.first, &rowsDone)));

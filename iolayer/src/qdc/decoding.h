@@ -35,7 +35,7 @@ IoResult qdcDecompressStrip(tiff::Image& image, const IoCodedStrip& strip, const
 IoResult qdcDecodeStrip(tiff::Image& image, tiff::Extent strip, const tiff::Band& band);
 IoResult qdcDecodeStripToPixr(tiff::Image& image, IPWState* state, IoRows rows, PIXR* raster,
                               int32_t rasterRow, int32_t* rowsDone);
-IoResult qdcReadLayerToPixr(tiff::Image& first, const IoImageInfo& layer, PIXR* raster,
-                            int32_t* rowsDone);
+IoResult qdcReadLayerToPixr(tiff::Image& first, const IoImageInfo& layer, IoReadOptions options,
+                            PIXR* raster, int32_t* rowsDone);
 
 }  // namespace mrc

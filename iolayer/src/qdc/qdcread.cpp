@@ -139,13 +139,13 @@ IoResult QDC_ImageReadStrip(Image& image, IoRows rows, PIXR* raster, int32_t ras
   return readRows(image, qdcDecodeStrip, rows, raster, rasterRow, rowsDone);
 }
 
-IoResult QDC_ImageReadLayer(Image& first, PIXR* raster, int32_t* rowsDone) {
+IoResult QDC_ImageReadLayer(Image& first, IoReadOptions options, PIXR* raster, int32_t* rowsDone) {
   *rowsDone = 0;
   if (first.desc.layer % 2 == 1) return kInvalidParameter;  // Only mask layers are taken as one.
   IoImageInfo layer;
   MRC_TRY(QDC_GetLayerInfo(first.page, first.desc.layer, &layer));
   if (layer.type != IoImageType::kBitonal) return kUnsupported;
-  return qdcReadLayerToPixr(first, layer, raster, rowsDone);
+  return qdcReadLayerToPixr(first, layer, options, raster, rowsDone);
 }
 
 IoResult QDC_Decompress(Image& image, const IoCodedStrip& strip, PIXR* raster, IoRows rows,

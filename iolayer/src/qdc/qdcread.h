@@ -31,7 +31,8 @@ inline constexpr auto& QDC_GetCompressedStripSize = tiff::getCompressedStripSize
 IoResult QDC_CompressedReadStrip(tiff::Image& image, IoRows rows, IoBuffer* strip);
 IoResult QDC_ImageReadStrip(tiff::Image& image, IoRows rows, PIXR* raster, int32_t rasterRow,
                             int32_t* rowsDone);
-IoResult QDC_ImageReadLayer(tiff::Image& first, PIXR* raster, int32_t* rowsDone);
+IoResult QDC_ImageReadLayer(tiff::Image& first, IoReadOptions options, PIXR* raster,
+                            int32_t* rowsDone);
 IoResult QDC_Decompress(tiff::Image& image, const IoCodedStrip& strip, PIXR* raster, IoRows rows,
                         int32_t* rowsDone);
 

@@ -111,10 +111,11 @@ IoResult qdcDecodeStripToPixr(Image& image, IPWState* state, IoRows rows, PIXR* 
   return readRowsToPixr(state, image, qdcDecodeStrip, rows, raster, rasterRow, rowsDone);
 }
 
-IoResult qdcReadLayerToPixr(Image& first, const IoImageInfo& layer, PIXR* raster,
-                            int32_t* rowsDone) {
+IoResult qdcReadLayerToPixr(Image& first, const IoImageInfo& layer, IoReadOptions options,
+                            PIXR* raster, int32_t* rowsDone) {
   static constexpr IoCompressionClass kOrder[] = {kT6, kRaw, kToken, kTokenVariant, kLd};
-  return assembleLayer(first, layer, {qdcDecodeStrip, kOrder, drawImage}, raster, rowsDone);
+  return assembleLayer(first, layer, {qdcDecodeStrip, kOrder, drawImage}, options, raster,
+                       rowsDone);
 }
 
 }  // namespace mrc

@@ -49,12 +49,14 @@ IoCompressionClass compressionOf(const TagSet& tags) {
 IoResult readImageTags(Image& image) {
   TagSet& tags = image.tags = {};
   tiff::Ifd ifd;
-  MRC_TRY(ifd.read(image.file, image.ifd));
+  tiff::TagAccount& account = image.page.account;
+  MRC_TRY(account.chargeFor([&] { return ifd.read(image.file, image.ifd); }));
   for (size_t i = 0; i < ifd.size(); ++i) {
     const tiff::Entry entry = ifd[i];
     // The format is older than the field type for IFDs.
     if (entry.unitBytes() == 0 || entry.type == tiff::FieldType::kIfd) continue;
-    MRC_TRY(storeTag({image.file, entry, tiff::WideUnit::kKeepsLowPart}, kRules, tags));
+    const tiff::TagValue value = {image.file, entry, tiff::WideUnit::kKeepsLowPart};
+    MRC_TRY(account.chargeFor([&] { return storeTag(value, kRules, tags); }));
   }
   image.desc.compression = compressionOf(tags);
   return describe(image, tiff::roundedValue(tags.xResolution), tiff::roundedValue(tags.yResolution),

@@ -31,7 +31,7 @@ inline constexpr auto& tfxCopyCachedRowsToPixr = tiff::copyCachedRows;
 IoResult tfxReadStrip(TfxImage& image, tiff::Extent strip, const tiff::Band& band);
 IoResult tfxReadRowsToPixr(TfxImage& image, IPWState* state, IoRows rows, PIXR* raster,
                            int32_t rasterRow, int32_t* rowsDone);
-IoResult tfxReadLayerToPixr(TfxImage& first, const IoImageInfo& layer, PIXR* raster,
-                            int32_t* rowsDone);
+IoResult tfxReadLayerToPixr(TfxImage& first, const IoImageInfo& layer, IoReadOptions options,
+                            PIXR* raster, int32_t* rowsDone);
 
 }  // namespace mrc

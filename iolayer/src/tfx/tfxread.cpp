@@ -147,12 +147,13 @@ IoResult TFX_ImageReadStrip(TfxImage& image, IoRows rows, PIXR* raster, int32_t 
   return readRows(image, tfxReadStrip, rows, raster, rasterRow, rowsDone);
 }
 
-IoResult TFX_ImageReadLayer(TfxImage& first, PIXR* raster, int32_t* rowsDone) {
+IoResult TFX_ImageReadLayer(TfxImage& first, IoReadOptions options, PIXR* raster,
+                            int32_t* rowsDone) {
   *rowsDone = 0;
   IoImageInfo layer;
   MRC_TRY(TFX_GetLayerInfo(first.page, first.desc.layer, &layer));
   if (layer.type == IoImageType::kPalette8) return kUnsupported;
-  return tfxReadLayerToPixr(first, layer, raster, rowsDone);
+  return tfxReadLayerToPixr(first, layer, options, raster, rowsDone);
 }
 
 IoResult TFX_Decompress(TfxImage& image, const IoCodedStrip& strip, PIXR* raster, IoRows rows,

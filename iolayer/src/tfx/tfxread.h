@@ -38,7 +38,8 @@ inline constexpr auto& TFX_GetCompressedStripSize = tiff::getCompressedStripSize
 IoResult TFX_CompressedReadStrip(TfxImage& image, IoRows rows, IoBuffer* strip);
 IoResult TFX_ImageReadStrip(TfxImage& image, IoRows rows, PIXR* raster, int32_t rasterRow,
                             int32_t* rowsDone);
-IoResult TFX_ImageReadLayer(TfxImage& first, PIXR* raster, int32_t* rowsDone);
+IoResult TFX_ImageReadLayer(TfxImage& first, IoReadOptions options, PIXR* raster,
+                            int32_t* rowsDone);
 IoResult TFX_Decompress(TfxImage& image, const IoCodedStrip& strip, PIXR* raster, IoRows rows,
                         int32_t* rowsDone);
 

@@ -83,6 +83,7 @@ IoResult fillRows(const TfxImage& image, const Band& band) {
   const PlaneView& plane = band.first();
   const RectRec rows = {{0, band.rows().first, plane.width, plane.height}};
   tfxClearRows(band);  // For the bits beyond the width.
+  if (color == FillValues{}) return kOk;
   return fromLibrary(w_fillPixrRect(image.work->state, &band.raster(), &rows, color));
 }
 
@@ -157,11 +158,11 @@ IoResult tfxReadRowsToPixr(TfxImage& image, IPWState* state, IoRows rows, PIXR* 
   return readRowsToPixr(state, image, tfxReadStrip, rows, raster, rasterRow, rowsDone);
 }
 
-IoResult tfxReadLayerToPixr(TfxImage& first, const IoImageInfo& layer, PIXR* raster,
-                            int32_t* rowsDone) {
+IoResult tfxReadLayerToPixr(TfxImage& first, const IoImageInfo& layer, IoReadOptions options,
+                            PIXR* raster, int32_t* rowsDone) {
   static constexpr IoCompressionClass kOrder[] = {kT4OneDimensional, kT4TwoDimensional, kT6, kRaw,
                                                   kJpeg};
-  return assembleLayer(first, layer, {tfxReadStrip, kOrder, drawImage}, raster, rowsDone);
+  return assembleLayer(first, layer, {tfxReadStrip, kOrder, drawImage}, options, raster, rowsDone);
 }
 
 }  // namespace mrc

@@ -68,6 +68,7 @@ IoResult buildLayerImages(TfxPage& page) {
   };
   MRC_TRY(walkSubIfds(page, BadLink::kEndsChain, add));
   if (file.streamFailures() != streamFailures) return kReadError;
+  if (page.account.isOverdrawn()) return kCorrupt;
 
   tiff::sortByLayerAndOrder(page.images);
   MRC_TRY(tfxAddLayerCount(page.layerCounts, page.primary.desc.layer, 1));

@@ -170,7 +170,7 @@ IoResult tfxCountPages(TfxDocument& document) {
 
 IoResult tfxReadIfd(TfxImage& image, uint32_t offset, int& globalsLeft, uint32_t* next) {
   tiff::Ifd ifd;
-  MRC_TRY(ifd.read(image.file, offset));
+  MRC_TRY(image.page.account.chargeFor([&] { return ifd.read(image.file, offset); }));
   for (size_t i = 0; i < ifd.size(); ++i) MRC_TRY(tfxParseTag(image, ifd[i], globalsLeft));
   *next = ifd.next();
   return kOk;
@@ -178,7 +178,8 @@ IoResult tfxReadIfd(TfxImage& image, uint32_t offset, int& globalsLeft, uint32_t
 
 IoResult tfxParseTag(TfxImage& image, const tiff::Entry& entry, int& globalsLeft) {
   if (entry.tag == kGlobalParametersTag) return mergeGlobalParameters(image, entry, globalsLeft);
-  return storeTag({image.file, entry, tiff::WideUnit::kRefused}, kRules, image.tags);
+  const TagValue value = {image.file, entry, tiff::WideUnit::kRefused};
+  return image.page.account.chargeFor([&] { return storeTag(value, kRules, image.tags); });
 }
 
 IoResult tfxReadTagValue(const TfxFile& file, const tiff::Entry& entry,

@@ -33,8 +33,11 @@ void copyRawRow(Bytes bytes, const PlaneView& plane, int32_t y, bool invert) {
 
 }  // namespace
 
-Band::Band(PIXR& raster, IoRows rows)
-    : raster_(raster), rows_(rows), channels_(raster.channelCount) {
+Band::Band(PIXR& raster, IoRows rows, IoReadOptions options)
+    : raster_(raster),
+      rows_(rows),
+      channels_(raster.channelCount),
+      wasClear_((options & kReadIntoZeros) != 0) {
   for (size_t c = 0; c < channels_; ++c) {
     planes_[c] = viewOf(raster, static_cast<int32_t>(c)).band(rows.first, rows.count);
   }
@@ -57,6 +60,7 @@ IoResult checkDecodable(IoImageType type, IoCompressionClass compression) {
 }
 
 void clearRows(const Band& band) {
+  if (band.wasClear()) return;
   for (const PlaneView& plane : band.planes()) {
     for (int32_t y = 0; y < plane.height; ++y) std::memset(plane.row(y), 0, wholeWordBytes(plane));
   }
@@ -102,7 +106,7 @@ IoResult decodeCcitt(Image& image, CcittLoop loop, T4Format format, Bytes strip,
   };
   // Clearing touches every row, so a strip that seems too short for them has a dry run first.
   const PlaneView& rows = band.first();
-  if (wholeWordBytes(rows) * rows.height > kDoubtfulExpansion * strip.size()) {
+  if (!band.wasClear() && wholeWordBytes(rows) * rows.height > kDoubtfulExpansion * strip.size()) {
     MRC_TRY(decodeInto({.width = rows.width, .height = rows.height, .depth = rows.depth}));
   }
   clearRows(band);

@@ -12,23 +12,27 @@ namespace mrc::tiff {
 // Some rows of a raster, in all its channels.
 class Band {
  public:
-  Band(PIXR& raster, IoRows rows);
+  Band(PIXR& raster, IoRows rows, IoReadOptions options = 0);
 
   PIXR& raster() const { return raster_; }
   IoRows rows() const { return rows_; }
   std::span<const PlaneView> planes() const { return std::span(planes_).first(channels_); }
   const PlaneView& first() const { return planes_[0]; }
+  // Before anything was decoded into it.
+  bool wasClear() const { return wasClear_; }
 
  private:
   PIXR& raster_;
   IoRows rows_;
   size_t channels_;
+  bool wasClear_;
   std::array<PlaneView, kMaxChannels> planes_;
 };
 
 // kUnsupported for a type that has no raster, or that the compression cannot yield.
 IoResult checkDecodable(IoImageType type, IoCompressionClass compression);
 
+// Comes before anything else is written to the band.
 void clearRows(const Band& band);
 
 // The strip holds one channel's rows after another's, each padded to whole bytes.

@@ -1,6 +1,8 @@
 // Reading a client's stream.
 #include "iolayer/src/tiff/file.h"
 
+#include <algorithm>
+
 namespace mrc::tiff {
 namespace {
 
@@ -30,7 +32,11 @@ IoResult File::read(uint64_t offset, MutableBytes bytes) const {
   if (bytes.empty()) return kOk;
   if (!isAddressable({offset, bytes.size()})) return kCorrupt;
   const IoResult result = transfer(static_cast<uint32_t>(offset), bytes);
-  if (failed(result) && !endsBefore(static_cast<uint32_t>(offset + bytes.size() - 1))) {
+  const uint64_t end = offset + bytes.size();
+  bytesRequested_ += bytes.size();
+  if (!failed(result)) {
+    knownSize_ = std::max(knownSize_, end);
+  } else if (end <= knownSize_ || !endsBefore(static_cast<uint32_t>(end - 1))) {
     ++streamFailures_;
   }
   return result;

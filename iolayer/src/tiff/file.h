@@ -37,6 +37,9 @@ class File {
   // How many reads have failed other than by passing the file's end. The codes cannot tell the two
   // apart, so whoever would pass over a broken structure checks that this has not grown.
   uint64_t streamFailures() const { return streamFailures_; }
+  uint64_t bytesRequested() const { return bytesRequested_; }
+  // The file has at least this many bytes.
+  uint64_t knownSize() const { return knownSize_; }
 
   ByteReader fieldsOf(Bytes bytes) const { return {bytes, order_}; }
   std::endian order() const { return order_; }
@@ -50,6 +53,8 @@ class File {
   const Allocator& allocator_;
   std::endian order_ = std::endian::little;
   mutable uint64_t streamFailures_ = 0;
+  mutable uint64_t bytesRequested_ = 0;
+  mutable uint64_t knownSize_ = 0;
 };
 
 // The fields of one small structure of the file.

@@ -40,6 +40,7 @@ Image::Image(Page& owner, uint32_t offset, ImageKind kind)
 
 Page::Page(Document& owner, uint32_t primaryIfd)
     : document(owner),
+      account(owner.file, owner.tagBytes),
       layerCounts(owner.file.allocator()),
       primary(*this, primaryIfd, ImageKind::kPrimary),
       images(owner.file.allocator()),
@@ -61,7 +62,9 @@ IoResult getPage(Document& document, uint32_t index,
     document.pages[index] = makeOwned<Page>(document.file.allocator(), document, ifd);
   }
   *page = document.pages[index].get();
-  return allocated(*page != nullptr);
+  MRC_TRY(allocated(*page != nullptr));
+  (*page)->account.beginAttempt();
+  return kOk;
 }
 
 IoPageInfo reportPage(Page& page) {
@@ -70,6 +73,9 @@ IoPageInfo reportPage(Page& page) {
 }
 
 IoResult createImage(Page& page, uint32_t ifd, ImageKind kind, Owned<Image>* image) {
+  // Pages may share a chain of IFDs whose tags are never read. No real IFD is smaller than this.
+  constexpr uint64_t kBytesPerImage = 64;
+  MRC_TRY(page.account.charge(kBytesPerImage));
   *image = makeOwned<Image>(page.document.file.allocator(), page, ifd, kind);
   return allocated(*image != nullptr);
 }

@@ -10,6 +10,7 @@
 #include "iolayer/src/guard.h"
 #include "iolayer/src/handles.h"
 #include "iolayer/src/tiff/block_table.h"
+#include "iolayer/src/tiff/tag_account.h"
 #include "iolayer/src/tiff/tags.h"
 
 namespace mrc::tiff {
@@ -105,6 +106,7 @@ struct Page : IoPage {
   Page(Document& owner, uint32_t primaryIfd);
 
   Document& document;
+  TagAccount account;
   bool built = false;  // From then on layerCounts stays as it is.
   LayerCounts layerCounts;
   Image primary;
@@ -124,6 +126,7 @@ struct Document : IoDocument {
   bool infoRead = false;
   IoDocInfo info;
   bool allowsMissingStrips = false;
+  uint64_t tagBytes = 0;      // The total of its pages' accounts.
   Vector<Owned<Page>> pages;  // By index; null until asked for.
 };
 

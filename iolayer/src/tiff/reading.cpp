@@ -51,11 +51,12 @@ IoResult fillCache(Image& image, StripReader read, IoRows rows, Extent strip) {
   StripCache& cache = image.work->cache;
   if (cache.rows == rows) return kOk;
   cache.rows = {};
-  if (!cache.raster || shapeOf(*cache.raster).height < rows.count) {
+  const bool fresh = !cache.raster || shapeOf(*cache.raster).height < rows.count;
+  if (fresh) {
     MRC_TRY(createRaster(image.work->state, image.desc, {image.desc.storedWidth, rows.count},
                          &cache.raster));
   }
-  MRC_TRY(read(image, strip, Band(*cache.raster, {0, rows.count})));
+  MRC_TRY(read(image, strip, Band(*cache.raster, {0, rows.count}, fresh ? kReadIntoZeros : 0)));
   cache.rows = rows;
   return kOk;
 }
@@ -88,8 +89,8 @@ IoResult attachPalette(IPWState* state, const Image& image, PIXR* raster) {
 }
 
 // A whole read phase, which ends whatever happens.
-IoResult readImage(Image& image, StripReader read, PIXR* raster) {
-  MRC_TRY(startRead(image, 0));
+IoResult readImage(Image& image, StripReader read, IoReadOptions options, PIXR* raster) {
+  MRC_TRY(startRead(image, options & kReadIntoZeros));
   int32_t rowsDone = 0;
   const IoResult result = readRows(image, read, {0, image.desc.size.height}, raster, 0, &rowsDone);
   MRC_TRY(finishRead(image));
@@ -108,17 +109,17 @@ IoResult drawImage(Image& image, const IoImageInfo& layer, const AssemblyRules& 
   OwnedPixr pixels;
   MRC_TRY(getIpwState(image.page.document.instance, &state));
   MRC_TRY(createRaster(state, desc, desc.size, &pixels));
-  MRC_TRY(readImage(image, rules.read, pixels.get()));
+  MRC_TRY(readImage(image, rules.read, kReadIntoZeros, pixels.get()));
   return rules.draw(state, image, pixels.get(), area, raster);
 }
 
 IoResult drawImages(Image& first, const IoImageInfo& layer, const AssemblyRules& rules,
-                    PIXR* raster) {
+                    IoReadOptions options, PIXR* raster) {
   IoCompressionClass drawable = {};
   for (const IoCompressionClass compression : rules.classOrder) drawable = drawable | compression;
   if ((drawable | layer.compression) != drawable) return kUnsupported;
 
-  clearRows(Band(*raster, {0, layer.size.height}));
+  clearRows(Band(*raster, {0, layer.size.height}, options));
   for (const IoCompressionClass compression : rules.classOrder) {
     for (uint32_t i = 0; i < imageCountOf(first.page.layerCounts, first.desc.layer); ++i) {
       Image& image = *findImage(first.page, first.desc.layer, i);  // As getLayerInfo found it.
@@ -161,7 +162,8 @@ IoResult readRows(Image& image, StripReader read, IoRows rows, PIXR* raster, int
     MRC_TRY(stripOfRow(image, row, &strip));
     const int32_t count = std::min(wanted - *rowsDone, strip.rows.first + strip.rows.count - row);
     if (count <= 0) return kCorrupt;  // The strips' own heights fall short of the image's.
-    MRC_TRY(deliverStrip(image, read, strip, row, Band(*raster, {rasterRow + *rowsDone, count})));
+    const Band band(*raster, {rasterRow + *rowsDone, count}, image.options);
+    MRC_TRY(deliverStrip(image, read, strip, row, band));
     *rowsDone += count;
   }
   return kOk;
@@ -200,14 +202,15 @@ IoResult decompress(Image& image, StripDecoder decode, const IoCodedStrip& strip
 }
 
 IoResult assembleLayer(Image& first, const IoImageInfo& layer, const AssemblyRules& rules,
-                       PIXR* raster, int32_t* rowsDone) {
+                       IoReadOptions options, PIXR* raster, int32_t* rowsDone) {
   if (layer.image != &first) return kInternalError;
   MRC_TRY(checkDecodable(layer.type, first.desc.compression));
   MRC_TRY(checkRaster(raster, layer.type, layer.size.width, layer.size.height));
   if (shapeOf(*raster).height != layer.size.height) return kInvalidParameter;
 
   const bool alone = imageCountOf(first.page.layerCounts, first.desc.layer) == 1;
-  MRC_TRY(alone ? readImage(first, rules.read, raster) : drawImages(first, layer, rules, raster));
+  MRC_TRY(alone ? readImage(first, rules.read, options, raster)
+                : drawImages(first, layer, rules, options, raster));
   *rowsDone = layer.size.height;
   return kOk;
 }

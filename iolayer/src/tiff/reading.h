@@ -45,6 +45,6 @@ struct AssemblyRules {
 
 // `layer` is the answer of getLayerInfo for the layer that `first` must begin.
 IoResult assembleLayer(Image& first, const IoImageInfo& layer, const AssemblyRules& rules,
-                       PIXR* raster, int32_t* rowsDone);
+                       IoReadOptions options, PIXR* raster, int32_t* rowsDone);
 
 }  // namespace mrc::tiff

@@ -1,0 +1,60 @@
+// Keeps the cost of a document's tags in proportion to its size.
+//
+// TIFF 6.0 (section 7) has no data referenced from two places. Sharing a palette or a set of tables
+// is harmless all the same, and passes. Many IFDs over the same large data would cost their number
+// times its size, and answer kCorrupt.
+#pragma once
+
+#include <cstdint>
+
+#include "iolayer/src/tiff/file.h"
+
+namespace mrc::tiff {
+
+// One page's part of the document's total. Only its dearest attempt counts, so that a page may be
+// asked for any number of times.
+class TagAccount {
+ public:
+  TagAccount(const File& file, uint64_t& documentTotal) : file_(file), total_(documentTotal) {}
+
+  void beginAttempt() {
+    spent_ = 0;
+    overdrawn_ = false;
+  }
+  bool isOverdrawn() const { return overdrawn_; }
+
+  IoResult charge(uint64_t bytes) {
+    if (overdrawn_) return IoResult::kCorrupt;
+    spent_ += bytes;
+    if (spent_ > allowed_) {
+      const uint64_t total = total_ + spent_ - allowed_;
+      overdrawn_ = total > kBytesOnTrust + kMostReadings * file_.knownSize();
+      if (overdrawn_) return IoResult::kCorrupt;
+      total_ = total;
+      allowed_ = spent_;
+    }
+    return IoResult::kOk;
+  }
+
+  // Calls read(), and charges what it asks of the file.
+  template <typename Read>
+  IoResult chargeFor(Read read) {
+    if (overdrawn_) return IoResult::kCorrupt;
+    const uint64_t before = file_.bytesRequested();
+    const IoResult result = read();
+    MRC_TRY(charge(file_.bytesRequested() - before));
+    return result;
+  }
+
+ private:
+  static constexpr uint64_t kBytesOnTrust = 4 << 20;
+  static constexpr uint64_t kMostReadings = 64;  // Of each byte, on average.
+
+  const File& file_;
+  uint64_t& total_;
+  uint64_t spent_ = 0;
+  uint64_t allowed_ = 0;
+  bool overdrawn_ = false;
+};
+
+}  // namespace mrc::tiff

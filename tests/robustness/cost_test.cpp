@@ -1,0 +1,137 @@
+// What a file costs follows the bytes that it has, and not the sizes and counts that it claims.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include "tests/reader/fixture.h"
+#include "tests/support/jbig2_encoder.h"
+#include "tests/support/ld_encoder.h"
+#include "tests/support/token_encoder.h"
+
+namespace mrc::test {
+namespace {
+
+using enum Coding;
+using enum Container;
+
+using CostTest = ReaderTest;
+
+int64_t peakResidentBytes() {
+  rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  return int64_t{usage.ru_maxrss} * 1024;
+}
+
+// The image's strips as they are, under a claim of 128 MB.
+Image inflated(Image image) {
+  image.width = image.depth == 1 ? 32'000 : 4'000;
+  image.height = 32'000;
+  return image;
+}
+
+TEST_F(CostTest, MemoryThatNoDataReachesStaysUntouched) {
+  const Picture bits = blots(24, 18);
+  const Picture gray = shading(24, 18);
+  const auto strip = [&](Coding coding, Strip data) {
+    return inflated(codedImage(bits, coding, {std::move(data)}));
+  };
+  const TokenStreams tokens = encodeTokens(tokenise({bits}), {.dictionaryNumbers = {0, 1, 2}});
+  const ByteString eofb = {0x00, 0x10, 0x01};
+  const Image label = imageOf(bits, kT6).inLayer(kMaskLayer);
+
+  const struct {
+    const char* name;
+    Container container;
+    std::vector<Image> images;
+    bool decodes;
+  } cases[] = {
+      {"raw", kTiffFx, {inflated(imageOf(bits))}, false},
+      {"T.6 that runs out", kTiffFx, {strip(kT6, {{0xFF, 0xFF}})}, false},
+      {"early EOFB", kTiffFx, {strip(kT6, {eofb})}, true},
+      {"empty TIFF-FX strip", kTiffFx, {strip(kT6, {})}, true},
+      {"empty QDCF strip", kQdcf3, {strip(kT6, {})}, true},
+      {"JPEG", kTiffFx, {inflated(imageOf(gray, kJpeg))}, false},
+      {"wavelet", kQdcf3, {inflated(imageOf(gray, kWavelet))}, false},
+      {"LD", kQdcf3, {inflated(imageOf(ldHalftone(24, 18), kLd))}, false},
+      {"JBIG2", kTiffFx, {strip(kJbig2, {jbig2::streamOf(bits).write()})}, true},
+      {"blank tokens", kQdcf3, {strip(kToken, {{0}})}, true},
+      {"tokens that run out", kQdcf3, {strip(kToken, {{0xFF}, {0, 1, 2}})}, false},
+      {"TIFF-FX layer", kTiffFx, {strip(kT6, {{0xFF}}), label}, false},
+      {"QDCF layer", kQdcf3, {strip(kT6, {{0xFF}}), label}, false},
+  };
+  // A quarter of the claim. The address sanitizer touches an eighth of a block when it is freed.
+  constexpr int64_t kMostGrowth = 32'000'000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Document document = {c.container, std::endian::little, {{c.images}}, tokens.dictionaries};
+    select(document.write());
+    const int64_t before = peakResidentBytes();
+    EXPECT_EQ(reader.decodeAll() == kOk, c.decodes);
+    reader->ReleaseLayerImages();
+    EXPECT_LT(peakResidentBytes() - before, c.images.size() * kMostGrowth);
+  }
+  expectStillUsable();
+}
+
+class MeteredStream final : public IMrcStream {
+ public:
+  explicit MeteredStream(ByteString bytes) : stream_(std::move(bytes)) {}
+
+  uint32_t Read(void* buffer, uint32_t count) override {
+    bytesRead += count;
+    return stream_.Read(buffer, count);
+  }
+  uint32_t Seek(uint32_t position) override { return stream_.Seek(position); }
+
+  uint64_t bytesRead = 0;
+
+ private:
+  MemoryStream stream_;
+};
+
+// Each page has a mask and `items` further images. All name the same `sharedBytes` of the
+// file as their ColorMap.
+ByteString fileSharing(uint32_t sharedBytes, Container container, size_t pages, size_t items) {
+  constexpr uint16_t kColorMap = 320;
+  const Tag shared = {kColorMap, Tag::kShort, {8, 0}, sharedBytes / 2};  // The values: an offset.
+  const Image image = imageOf(blots(8, 2)).withTag(shared);
+  Page page = {{image}};
+  page.images.resize(1 + items, image.inLayer(kItemLayer));
+  ByteString file = Document{container, std::endian::little, {pages, page}}.write();
+  file.resize(std::max<size_t>(file.size(), sharedBytes + 8));
+  return file;
+}
+
+TEST_F(CostTest, IfdsMayShareAPaletteButDoNotCostTheirNumberTimesALargeArray) {
+  constexpr uint32_t kPalette = 1536;
+  constexpr uint32_t kLarge = 100'000;
+  constexpr size_t kMany = 1000;
+  for (const Container container : {kTiffFx, kQdcf2, kQdcf3}) {
+    for (const auto& [pages, items] : {std::pair<size_t, size_t>{1, kMany}, {kMany, 0}}) {
+      SCOPED_TRACE(::testing::Message() << static_cast<int>(container) << ", " << pages);
+      ASSERT_EQ(reader.open(fileSharing(kPalette, container, pages, items)), kOk);
+      for (size_t i = 0; i < pages; ++i) ASSERT_EQ(reader->SelectPage(i), kOk);
+      EXPECT_EQ(reader->GetLayerItemCount(kLayerFurtherItems), items);
+      EXPECT_EQ(reader.decodeAll(), kOk);
+
+      MeteredStream stream(fileSharing(kLarge, container, pages, items));
+      uint16_t count = 0;
+      QK_RESULT result = reader->Open(&stream, &count, 0);
+      for (size_t i = 0; i < pages && result == kOk; ++i) result = reader->SelectPage(i);
+      EXPECT_NE(result == kOk ? reader.decodeAll() : result, kOk);
+      EXPECT_LT(stream.bytesRead, kMany * kLarge / 4);
+      reader->CloseDocument();
+    }
+  }
+}
+
+TEST_F(CostTest, APageThatFailsAgainAndAgainCostsTheOthersNothing) {
+  const Tag large = {320, Tag::kShort, std::vector<uint32_t>(50'000)};
+  const Image sound = imageOf(blots(8, 2)).withTag(large);
+  const Image broken = sound.withTag({34732, Tag::kLong, {0, 0}});
+  ASSERT_EQ(reader.open(Document{.pages = {{{sound}}, {{broken}}, {{sound}}}}.write()), kOk);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(reader->SelectPage(1), kInternalError);
+  EXPECT_EQ(reader->SelectPage(2), kOk);
+}
+
+}  // namespace
+}  // namespace mrc::test
