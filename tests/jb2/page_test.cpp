@@ -355,6 +355,8 @@ TEST_F(Jb2Stream, AStreamCutInsideASegmentFails) {
 TEST_F(Jb2Stream, EveryAllocationMayFail) {
   Stream stream = sample({.regionOperator = kXor, .deltaS = Table::custom(9)});
   stream.addGeneric(kSymbols[0]);
+  const uint32_t thrice = stream.addDictionary({}, {.imports = {0, 0, 0}, .exportRuns = {0, 12}});
+  stream.addDictionary({}, {.imports = {thrice, 0}, .exportRuns = {1, 15}});
   for (Segment& segment : stream.segments) segment.retain = true;
   const ByteString bytes = stream.write();
   for (int successes = 0;; ++successes) {

@@ -219,25 +219,31 @@ class ExportCandidates {
   ExportCandidates(const HbxState& state, Jb2Referred referred, const Vector<Jb2Symbol>& newSymbols)
       : state_(state),
         referred_(referred),
-        newSymbols_{.array = newSymbols.data(), .count = static_cast<uint32_t>(newSymbols.size())} {
-  }
+        newSymbols_{
+            {.array = newSymbols.data(), .count = static_cast<uint32_t>(newSymbols.size())}} {}
 
   // Gives at least one symbol and at most `most`, all from one segment.
   HbxResult take(uint32_t most, Jb2SymbolRun& taken) {
     for (; rest_.count == 0 && !referred_.empty(); referred_ = referred_.subspan(1)) {
       MRC_TRY(jb2GetReferredSymbols(*referred_.front(), rest_));
     }
-    if (rest_.count == 0) rest_ = std::exchange(newSymbols_, {});
+    if (rest_.count == 0) {
+      rest_ = std::exchange(newSymbols_, {});
+      reachedNew_ = true;
+    }
     HBX_REQUIRE(state_, rest_.count > 0, kTooManyExports);
     taken = rest_.take(most);
     return kOk;
   }
+
+  bool reachedNew() const { return reachedNew_; }
 
  private:
   const HbxState& state_;
   Jb2Referred referred_;
   Jb2SymbolRun newSymbols_;
   Jb2SymbolRun rest_;
+  bool reachedNew_ = false;
 };
 
 // Stops with the last exported symbol, so a final run of others stays unread.
@@ -258,10 +264,11 @@ HbxResult exportSymbols(Decoding& decoding, Jb2Referred referred) {
     for (Jb2SymbolRun symbols; left > 0; left -= symbols.count) {
       MRC_TRY(candidates.take(left, symbols));
       if (!exporting) continue;
-      MRC_TRY(symbols.list ? jb2CopySymbols(decoding, symbols) : jb2MoveSymbols(decoding, symbols));
+      MRC_TRY(candidates.reachedNew() ? jb2MoveSymbols(decoding, symbols)
+                                      : jb2CopySymbols(decoding, symbols));
     }
   }
-  return kOk;
+  return hbxAllocated(decoding.state, decoding.dictionary.exported.finish());
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ HbxResult numberSymbols(const HbxState& state, Jb2Referred referred, Jb2SymbolId
     MRC_TRY(jb2GetReferredSymbols(*segment, symbols));
     MRC_TRY(hbxAllocated(state, ids.symbols.append(symbols)));
   }
-  return kOk;
+  return hbxAllocated(state, ids.symbols.finish());
 }
 
 HbxResult readRunCodes(Jb2BitFile& bits, Jb2OwnedHuffTable& runCodes) {
