@@ -48,7 +48,7 @@ class CodeReader {
 
 // Without branches, since the codes cannot be predicted.
 void apply(Code code, int32_t step, bool growsDown, int16_t& coefficient) {
-  constexpr int8_t kDirections[2][4] = {{0, 1, 0, -1}, {0, -1, 0, -1}};
+  static constexpr int8_t kDirections[2][4] = {{0, 1, 0, -1}, {0, -1, 0, -1}};
   const int32_t change = kDirections[growsDown][static_cast<uint32_t>(code)] * step;
   coefficient = static_cast<int16_t>(coefficient + change);
 }
@@ -73,11 +73,19 @@ constexpr int kLargestBlock = kLargestSide * kLargestSide;
 struct Node {
   uint8_t x = 0;
   uint8_t y = 0;
-  std::array<uint8_t, 4> children = {};  // Their places in the next generation.
 };
 
 using Generation = std::array<Node, kLargestBlock>;
-using Tree = std::array<Generation, kMaxLevels>;
+
+// The places of a generation that no ancestor has cut out, one bit each. Trees do not overlap, so
+// this is all the mask that a pass needs, and a walk costs only as much as the codes it reads.
+using Places = std::array<uint64_t, kLargestBlock / 64>;
+
+struct Tree {
+  std::array<Generation, kMaxLevels> nodes;
+  // By generation and place, for all generations but the last.
+  std::array<std::array<Places, kLargestBlock / 4>, kMaxLevels - 1> children = {};
+};
 
 // By columns, by rows, or in the zigzag of T.81 Figure 5.
 constexpr Generation visitingOrder(Subband subband, int side) {
@@ -97,14 +105,15 @@ constexpr Generation visitingOrder(Subband subband, int side) {
 
 constexpr Tree makeTree(Subband subband) {
   Tree tree;
-  std::array<std::array<Node*, kLargestSide>, kLargestSide> nodeAt = {{{tree[0].data()}}};
+  std::array<std::array<int, kLargestSide>, kLargestSide> placeAt = {};
   for (int generation = 1; generation < kMaxLevels; ++generation) {
-    const auto parentAt = nodeAt;
-    tree[generation] = visitingOrder(subband, 1 << generation);
+    const auto parentAt = placeAt;
+    tree.nodes[generation] = visitingOrder(subband, 1 << generation);
     for (int place = 0; place < 1 << 2 * generation; ++place) {
-      Node& node = tree[generation][place];
-      nodeAt[node.y][node.x] = &node;
-      parentAt[node.y / 2][node.x / 2]->children[node.y % 2 * 2 + node.x % 2] = place;
+      const Node node = tree.nodes[generation][place];
+      placeAt[node.y][node.x] = place;
+      Places& siblings = tree.children[generation - 1][parentAt[node.y / 2][node.x / 2]];
+      siblings[place / 64] |= uint64_t{1} << place % 64;
     }
   }
   return tree;
@@ -112,12 +121,9 @@ constexpr Tree makeTree(Subband subband) {
 
 constexpr std::array kTrees = {makeTree(kTopRight), makeTree(kBottomLeft), makeTree(kBottomRight)};
 
-// The places of a generation that no ancestor has cut out, one bit each. Trees do not overlap, so
-// this is all the mask that a pass needs, and a walk costs only as much as the codes it reads.
-using Places = std::array<uint64_t, kLargestBlock / 64>;
-
-void iw_waveMarkDescendants(const Node& node, Places& stillIn) {
-  for (const uint8_t child : node.children) stillIn[child / 64] |= uint64_t{1} << child % 64;
+void iw_waveMarkDescendants(const Places& children, Code parent, Places& stillIn) {
+  const uint64_t kept = -static_cast<uint64_t>(parent != Code::kCut);
+  for (size_t word = 0; word < stillIn.size(); ++word) stillIn[word] |= children[word] & kept;
 }
 
 class Pass {
@@ -169,8 +175,7 @@ class Pass {
   IpwResult iw_waveRefineDescendants(Point root) {
     MRC_TRY(yieldStep(state_));
     CodeReader codes(state_, reader_);
-    Places places = {};
-    iw_waveMarkDescendants((*tree_)[0][0], places);
+    Places places = tree_->children[0][0];
     bool goesOn = true;
     for (int32_t generation = 1; generation < generations_ && goesOn; ++generation) {
       MRC_TRY(refineBlock(codes, root, generation, places, &goesOn));
@@ -188,7 +193,8 @@ class Pass {
     *anyRefined = false;
     for (size_t word = 0; word < places.size(); ++word) {
       for (uint64_t left = places[word]; left != 0; left &= left - 1) {
-        const Node& node = (*tree_)[generation][word * 64 + std::countr_zero(left)];
+        const size_t place = word * 64 + std::countr_zero(left);
+        const Node node = tree_->nodes[generation][place];
         const Point at = {(root.x << generation) + node.x, (root.y << generation) + node.y};
         Code code = Code::kKeep;
         if (at.x < subband.size.width && at.y < subband.size.height) {
@@ -197,7 +203,7 @@ class Pass {
           apply(code, step_, coefficient < 0, coefficient);
           *anyRefined = true;
         }
-        if (hasChildren && code != Code::kCut) iw_waveMarkDescendants(node, next);
+        if (hasChildren) iw_waveMarkDescendants(tree_->children[generation][place], code, next);
       }
     }
     places = next;
