@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   using namespace mrc::bench;
 
   // The caller's flags come later, and so override these.
-  std::string defaults[] = {"--benchmark_repetitions=15", "--benchmark_min_time=0.02",
+  std::string defaults[] = {"--benchmark_repetitions=25", "--benchmark_min_time=0.02",
                             "--benchmark_enable_random_interleaving=true"};
   std::vector<char*> arguments(argv, argv + argc);
   for (std::string& flag : defaults) arguments.insert(arguments.begin() + 1, flag.data());
