@@ -141,6 +141,10 @@ uint64_t IO_CountStreamFailures(const IoDocument& document) {
   return static_cast<const tiff::Document&>(document).file.streamFailures();
 }
 
+bool IO_IsInProportion(const IoDocument& document, uint64_t bytes) {
+  return static_cast<const tiff::Document&>(document).file.justifies(bytes);
+}
+
 IoResult IO_GetPageInfo(IoDocument* document, int32_t index, IoPageInfo* info) {
   return dispatch(document, QDC_GetPageInfo, kIgnoringWarnings<TFX_GetPageInfo>, MRC_GetPageInfo,
                   index, info);

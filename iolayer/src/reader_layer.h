@@ -29,6 +29,8 @@ IoResult IO_GetDocInfo(IoDocument* document, IoDocInfo* info);
 IoResult IO_CloseDocument(IoDocument* document);
 // The reads so far that failed through the stream's fault, and not by passing the file's end.
 uint64_t IO_CountStreamFailures(const IoDocument& document);
+// Whether data of this size can come of the file without its bytes being named again and again.
+bool IO_IsInProportion(const IoDocument& document, uint64_t bytes);
 
 // A negative index means the last page.
 IoResult IO_GetPageInfo(IoDocument* document, int32_t index, IoPageInfo* info);

@@ -124,6 +124,44 @@ TEST_F(CostTest, IfdsMayShareAPaletteButDoNotCostTheirNumberTimesALargeArray) {
   }
 }
 
+constexpr uint32_t kStripOffset = 300'000;
+
+// T.6 images with one row to a strip. Every strip is the same `stripBytes` at kStripOffset.
+Document documentOfOneStrip(uint32_t stripBytes, int rows, size_t images) {
+  const Image image = imageOf(Picture(8, rows, 1), kT6, 1)
+                          .withTag({273, Tag::kLong, std::vector(rows, kStripOffset)})
+                          .withTag({279, Tag::kLong, std::vector(rows, stripBytes)});
+  return documentOf(std::vector(images, image));
+}
+
+TEST_F(CostTest, StripsMayShareTheirDataButDoNotCostTheirNumberTimesALargeBlock) {
+  constexpr int kMany = 1000;
+  for (const Container container : kLayeredContainers) {
+    for (const auto& [rows, images] : {std::pair{kMany, 1}, {1, kMany}}) {
+      for (const uint32_t stripBytes : {100, 100'000}) {
+        Document document = documentOfOneStrip(stripBytes, rows, images);
+        document.container = container;
+        ByteString file = document.write();
+        file.resize(kStripOffset + stripBytes, 0xFF);
+        EXPECT_EQ(reader.load(file), stripBytes == 100 ? kOk : kBadFileFormat) << rows;
+      }
+    }
+  }
+}
+
+TEST_F(CostTest, AStripCannotNameOneLargeSharedBlockWithoutEnd) {
+  const Picture bits = blots(24, 18);
+  const std::vector<uint32_t> again(1000, 0);
+  const ByteString noSymbols = encodeTokens(tokenise({Picture(8, 8, 1)}), {}).dictionaries.at(0);
+  for (const Coding coding : {kJbig2, kToken}) {
+    Document document = documentOf({codedImage(bits, coding, {{{0}, again}})});
+    document.container = coding == kJbig2 ? kTiffFx : kQdcf3;
+    document.sharedData = {noSymbols};
+    document.sharedData[0].resize(100'000);
+    EXPECT_EQ(reader.load(document.write()), coding == kJbig2 ? kOutOfMemory : kBadFileFormat);
+  }
+}
+
 TEST_F(CostTest, APageThatFailsAgainAndAgainCostsTheOthersNothing) {
   const Tag large = {320, Tag::kShort, std::vector<uint32_t>(50'000)};
   const Image sound = imageOf(blots(8, 2)).withTag(large);

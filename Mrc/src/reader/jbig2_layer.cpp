@@ -47,7 +47,9 @@ QK_RESULT readBlocks(const Allocator& memory, IoDocument* document, const IoStri
       MRC_TRY(MapContainerResult(IO_ReadSharedData(document, number, &blocks.back().content)));
     }
     streamLength += blocks.back().content.length;
-    if (!std::in_range<int32_t>(streamLength)) return kOutOfMemory;
+    if (!std::in_range<int32_t>(streamLength) || !IO_IsInProportion(*document, streamLength)) {
+      return kOutOfMemory;
+    }
   }
   return kOk;
 }

@@ -17,8 +17,11 @@ IoResult useDictionaries(IPWState* state, QdcDocument& document, Buffer<uint32_t
 
   Owned<TCCompressionInfo> store;
   MRC_TRY(fromLibrary(ip_createTCInfo(document.file.allocator(), &store)));
+  const tiff::File& file = document.file;
+  const uint64_t before = file.bytesRequested();
   for (const uint32_t number : numbers) {
     MRC_TRY(qdcTokLoadDictionary(state, document, number, *store));
+    if (!file.justifies(file.bytesRequested() - before)) return kCorrupt;
   }
   document.tokens = std::move(store);
   document.dictionaries = std::move(numbers);

@@ -139,7 +139,8 @@ IoResult TFX_CompressedReadStrip(TfxImage& image, IoRows rows, IoBuffer* strip) 
   if (found.rows != rows) return kInvalidParameter;
   tiff::Extent extent;
   MRC_TRY(tfxLocateStrip(image, found.index, &extent));
-  return tfxReadCompressedStrip(image, extent, *strip);
+  MRC_TRY(tfxReadCompressedStrip(image, extent, *strip));
+  return chargeStrip(image, rows, extent);
 }
 
 IoResult TFX_ImageReadStrip(TfxImage& image, IoRows rows, PIXR* raster, int32_t rasterRow,

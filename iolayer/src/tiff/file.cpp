@@ -10,6 +10,8 @@ using enum IoResult;
 
 constexpr uint16_t kTiffVersion = 42;
 constexpr uint64_t kSmallExtent = uint64_t{64} * 1024;  // Cheaper to allocate than to ask about.
+constexpr uint64_t kBytesOnTrust = 4 << 20;
+constexpr uint64_t kMostReadings = 64;  // Of each byte, on average.
 
 // The client's positions have 32 bits.
 bool isAddressable(Extent extent) { return extent.offset + extent.size <= UINT32_MAX; }
@@ -66,6 +68,10 @@ IoResult File::readBlock(Extent extent, IoBuffer& block, size_t headroom) const 
   MRC_TRY(probe(extent));
   MRC_TRY(allocated(block.allocate(allocator_, headroom + extent.size)));
   return read(extent.offset, block.span().subspan(headroom));
+}
+
+bool File::justifies(uint64_t bytes) const {
+  return bytes <= kBytesOnTrust + kMostReadings * knownSize_;
 }
 
 IoResult Record::read(const File& file, uint64_t offset, size_t size) {

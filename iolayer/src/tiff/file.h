@@ -38,8 +38,10 @@ class File {
   // apart, so whoever would pass over a broken structure checks that this has not grown.
   uint64_t streamFailures() const { return streamFailures_; }
   uint64_t bytesRequested() const { return bytesRequested_; }
-  // The file has at least this many bytes.
-  uint64_t knownSize() const { return knownSize_; }
+  // Whether reading this much for one purpose is in proportion to the file. TIFF 6.0 (section 7)
+  // has no data referenced from two places. Sharing a palette or a blank strip is harmless all the
+  // same, and passes; naming the same large data again and again does not.
+  bool justifies(uint64_t bytes) const;
 
   ByteReader fieldsOf(Bytes bytes) const { return {bytes, order_}; }
   std::endian order() const { return order_; }
@@ -54,7 +56,7 @@ class File {
   std::endian order_ = std::endian::little;
   mutable uint64_t streamFailures_ = 0;
   mutable uint64_t bytesRequested_ = 0;
-  mutable uint64_t knownSize_ = 0;
+  mutable uint64_t knownSize_ = 0;  // The file has at least this many bytes.
 };
 
 // The fields of one small structure of the file.

@@ -95,6 +95,7 @@ struct Image : IoImage {
 
   bool reading = false;
   IoReadOptions options = 0;
+  uint64_t surplusBytes = 0;  // By which the strips of this read phase have exceeded their pixels.
   Owned<Workspace> work;
 
   // For IoImageStats.

@@ -58,7 +58,7 @@ IoResult fillCache(Image& image, StripReader read, IoRows rows, Extent strip) {
   }
   MRC_TRY(read(image, strip, Band(*cache.raster, {0, rows.count}, fresh ? kReadIntoZeros : 0)));
   cache.rows = rows;
-  return kOk;
+  return chargeStrip(image, rows, strip);
 }
 
 // The band takes the strip's rows from image row `row` on.
@@ -67,7 +67,10 @@ IoResult deliverStrip(Image& image, StripReader read, const IoStrip& strip, int3
   Extent extent;
   MRC_TRY(locateStrip(image, strip.index, &extent));
   const bool whole = band.first().size() == Size{image.desc.storedWidth, strip.rows.count};
-  if (whole || extent.size == 0) return read(image, extent, band);
+  if (whole || extent.size == 0) {
+    MRC_TRY(read(image, extent, band));
+    return chargeStrip(image, strip.rows, extent);
+  }
   MRC_TRY(fillCache(image, read, strip.rows, extent));
   copyCachedRows(image.work->cache, row, band);
   return kOk;
@@ -120,10 +123,14 @@ IoResult drawImages(Image& first, const IoImageInfo& layer, const AssemblyRules&
   if ((drawable | layer.compression) != drawable) return kUnsupported;
 
   clearRows(Band(*raster, {0, layer.size.height}, options));
+  uint64_t surplusBytes = 0;
   for (const IoCompressionClass compression : rules.classOrder) {
     for (uint32_t i = 0; i < imageCountOf(first.page.layerCounts, first.desc.layer); ++i) {
       Image& image = *findImage(first.page, first.desc.layer, i);  // As getLayerInfo found it.
-      if (image.desc.compression == compression) MRC_TRY(drawImage(image, layer, rules, raster));
+      if (image.desc.compression != compression) continue;
+      MRC_TRY(drawImage(image, layer, rules, raster));
+      surplusBytes += image.surplusBytes;
+      if (!image.file.justifies(surplusBytes)) return kCorrupt;
     }
   }
   return kOk;
@@ -135,8 +142,17 @@ IoResult startRead(Image& image, IoReadOptions options) {
   if (image.reading) return kOutOfSequence;
   MRC_TRY(prepareWorkspace(image));
   image.options = options;
+  image.surplusBytes = 0;
   image.reading = true;
   return kOk;
+}
+
+IoResult chargeStrip(Image& image, IoRows rows, Extent strip) {
+  const ImageDesc& desc = image.desc;
+  const int64_t rowBits = int64_t{desc.storedWidth} * depthOf(desc.type) * channelsOf(desc.type);
+  const uint64_t pixelBytes = static_cast<uint64_t>(ceilDiv(rowBits, 8)) * rows.count;
+  image.surplusBytes += strip.size - std::min(strip.size, pixelBytes);
+  return image.file.justifies(image.surplusBytes) ? kOk : kCorrupt;
 }
 
 IoResult finishRead(Image& image) {

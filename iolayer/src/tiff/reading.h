@@ -11,6 +11,9 @@ namespace mrc::tiff {
 IoResult startRead(Image& image, IoReadOptions options);
 IoResult finishRead(Image& image);
 
+// For a strip that has been read. Many that lie over the same large data answer kCorrupt.
+IoResult chargeStrip(Image& image, IoRows rows, Extent strip);
+
 // Reads a strip and writes all rows of `band`. Only a strip without data is ever given a band that
 // is not the whole of it.
 using StripReader = IoResult (*)(Image& image, Extent strip, const Band& band);

@@ -1,8 +1,5 @@
-// Keeps the cost of a document's tags in proportion to its size.
-//
-// TIFF 6.0 (section 7) has no data referenced from two places. Sharing a palette or a set of tables
-// is harmless all the same, and passes. Many IFDs over the same large data would cost their number
-// times its size, and answer kCorrupt.
+// Keeps the cost of a document's tags in proportion to its size. Many IFDs over the same large data
+// would cost their number times its size, and answer kCorrupt.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +25,7 @@ class TagAccount {
     spent_ += bytes;
     if (spent_ > allowed_) {
       const uint64_t total = total_ + spent_ - allowed_;
-      overdrawn_ = total > kBytesOnTrust + kMostReadings * file_.knownSize();
+      overdrawn_ = !file_.justifies(total);
       if (overdrawn_) return IoResult::kCorrupt;
       total_ = total;
       allowed_ = spent_;
@@ -47,9 +44,6 @@ class TagAccount {
   }
 
  private:
-  static constexpr uint64_t kBytesOnTrust = 4 << 20;
-  static constexpr uint64_t kMostReadings = 64;  // Of each byte, on average.
-
   const File& file_;
   uint64_t& total_;
   uint64_t spent_ = 0;
