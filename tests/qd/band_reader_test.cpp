@@ -132,11 +132,17 @@ class Bands : public ImageTest {
     return choices.begin()[pick(0, static_cast<int>(choices.size()) - 1)];
   }
 
-  // The same size, a whole ratio or any other; the whole output or a part of it.
+  int pickPercent() {
+    return oneOf({100, 100, 200, 50, pick(10, 99), pick(10, 99), pick(101, 350)});
+  }
+
+  // The same size, a whole ratio or any other, at times another for the height; the whole output or
+  // a part of it.
   RenderSettings settingsFor(Size page, PixelType type) {
-    const int percent = oneOf({100, 100, 200, 50, pick(10, 99), pick(10, 99), pick(101, 350)});
-    const Size output = {std::max(page.width * percent / 100, 1),
-                         std::max(page.height * percent / 100, 1)};
+    const int across = pickPercent();
+    const int down = pick(0, 2) ? across : pickPercent();
+    const Size output = {std::max(page.width * across / 100, 1),
+                         std::max(page.height * down / 100, 1)};
     Box region = boxOf(output);
     if (pick(0, 1)) {
       region = {pick(0, output.width - 1), pick(0, output.height - 1)};

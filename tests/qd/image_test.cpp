@@ -398,6 +398,38 @@ TEST_F(ImageOperations, PastingPlacesScalesAndMasksEachImageAndCanConsumeThem) {
   EXPECT_EQ(entries[1].image, kNoHandle);
 }
 
+TEST_F(ImageOperations, PastingIntoBitonalCanKeepTheLayersOfTheBase) {
+  OwnedImage base = page();
+  base->ReleaseMask();
+  LayerEntry entry = {{}, base->handle()};
+  for (uint32_t mode : {0u, kPasteKeepsLayers}) {
+    OwnedImage target = blank(kBitonal, base->size());
+    ASSERT_EQ(target->PasteLayers({{&entry, 1}}, false, mode), kOk);
+    EXPECT_EQ(pictureOf(*target), pictureOf(*base));
+    for (ChildRole role : kLayerRoles) EXPECT_EQ(target->child(role) != nullptr, mode != 0);
+  }
+}
+
+TEST_F(ImageOperations, APaletteIsGrayOnlyIfAllItsEntriesAre) {
+  OwnedImage image = blank(kPalette4, kSize);
+  ByteString entries(16 * 3, 90);
+  std::fill_n(entries.begin(), 3, 10);
+  bool colored = true;
+  uint32_t grays = 0;
+  ASSERT_EQ(image->SetPalette(entries.data()), kOk);
+  ASSERT_EQ(image->HasColorPalette(&colored), kOk);
+  ASSERT_EQ(image->CountPaletteGrays(&grays), kOk);
+  EXPECT_FALSE(colored);
+  EXPECT_EQ(grays, 2u);
+
+  ++entries.back();
+  ASSERT_EQ(image->SetPalette(entries.data()), kOk);
+  ASSERT_EQ(image->HasColorPalette(&colored), kOk);
+  EXPECT_TRUE(colored);
+  EXPECT_EQ(image->CountPaletteGrays(&grays), kBadImageType);
+  EXPECT_EQ(blank(kGray4, kSize)->HasColorPalette(&colored), kBadImageType);
+}
+
 TEST_F(ImageOperations, ARasterListOutlivesItsImages) {
   OwnedImage image = noisy(kRgb, kSize);
   const Picture picture = pictureOf(*image);

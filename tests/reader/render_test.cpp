@@ -183,6 +183,24 @@ TEST_F(Rendering, RowsDoNotDependOnHowManyAreAskedForAtATime) {
   }
 }
 
+TEST_F(Rendering, ARowIsPaddedToAWordWithNothingOfThePage) {
+  constexpr size_t kStride = 8;
+  Reader reader;
+  ASSERT_EQ(reader.load(fileOf({imageOf(Picture(40, 2, 8, 3, 255))})), kOk);
+  const uint32_t clip[] = {4, 0, 1, 1};
+  ASSERT_EQ(reader->SetOutputSize(2, 40, 0, 0, clip), kOk);
+  const std::pair<uint32_t, ByteString> cases[] = {{kFormatGray4, {0xF0, 0, 0, 0, 7, 7, 7, 7}},
+                                                   {kFormatGray8, {254, 0, 0, 0, 7, 7, 7, 7}},
+                                                   {kFormatBgr24, {255, 255, 255, 0, 7, 7, 7, 7}}};
+  for (const auto& [format, expected] : cases) {
+    ByteString row(kStride, 7);
+    ASSERT_EQ(reader->SetOutputFormat(format), kOk);
+    ASSERT_EQ(reader->StartRender(kStride), kOk);
+    ASSERT_EQ(reader->RenderNext(row.data(), 0, 1), kOk);
+    EXPECT_EQ(row, expected) << format;
+  }
+}
+
 TEST_F(Rendering, EachRowOfAnUnevenReductionComesOnceDownToTheLast) {
   const Picture ramp = oneChannel({6, 3300}, 8, [](int, int y) { return y * 256 / 3300; });
   const Picture reduced = shown(fileOf({imageOf(ramp)}), {kFormatGray8, Size{2, 1000}});
@@ -361,6 +379,15 @@ TEST_F(Rendering, ABitonalItemIsReducedToGrayInItsOwnPlace) {
   }
 }
 
+TEST_F(Rendering, ACoarseBitonalItemGrowsOnAPageThatShrinks) {
+  const Picture label = noise(8, 10, 1);
+  const ByteString file =
+      fileOf({imageOf(Picture(117, 150, 1)), imageOf(label).inLayer(kItemLayer, 50, {30, 60})},
+             Container::kQdcf3);
+  EXPECT_EQ(shown(file, {.size = Size{39, 50}, .clip = Box{10, 20, 16, 20}}),
+            painted({16, 20}, [&](int x, int y) { return colorAt(label, x / 2, y / 2); }));
+}
+
 TEST_F(Rendering, AMaskOfSeveralImagesSelectsAsOne) {
   std::vector<Image> images = layers();
   images[0] = imageOf(oneChannel(kPage, 1, [&](int x, int y) { return y < 70 && mask.at(x, y); }));
@@ -379,7 +406,10 @@ TEST_F(Rendering, RoutesThatNeedAMissingOperationFailAndTheOthersDoNot) {
       fileOf({imageOf(noise(48, 48, 1)),
               imageOf(noise(24, 24, 8, 3)).inLayer(kItemLayer).withMask(imageOf(noise(24, 24, 1)))},
              Container::kQdcf3);
-  const ByteString fourBitLayer = fileOf({imageOf(mask), layer(noise(39, 50, 4), kBackground)});
+  const ByteString bitonalItem =
+      fileOf({imageOf(noise(48, 48, 8, 3)), imageOf(noise(8, 8, 1)).inLayer(kItemLayer, 150)},
+             Container::kQdcf3);
+  const ByteString palette = fileOf({withPalette(noise(8, 8, 4), noise(16, 1, 8, 3).samples)});
   const struct {
     const ByteString& file;
     RenderOptions options;
@@ -398,11 +428,33 @@ TEST_F(Rendering, RoutesThatNeedAMissingOperationFailAndTheOthersDoNot) {
       {maskedItem, {.size = Size{24, 24}}, kInternalError},
       {maskedItem, {.size = Size{16, 16}}, kOk},
       {maskedItem, {.size = Size{12, 12}}, kInternalError},
-      {fourBitLayer, {}, kInternalError},
+      {bitonalItem, {.size = Size{12, 12}}, kInternalError},
+      {bitonalItem, {.size = Size{18, 18}}, kOk},
+      {palette, {.format = kFormatPalette8, .mode = kModeSmoothAll}, kInternalError},
+      {palette, {.size = Size{9, 9}, .mode = kModeSmoothAll}, kOk},
       {bitonal, {.size = Size{118, 149}}, kInternalError},  // Wider, yet shorter.
+      {bitonal, {.size = Size{116, 151}}, kOk},
   };
   for (const auto& each : cases) {
     EXPECT_EQ(renderPage(each.file, each.options).result, each.result) << &each - cases;
+  }
+}
+
+TEST_F(Rendering, LayersThatCannotBeCombinedFail) {
+  const Image selector = imageOf(mask);
+  const Image paper = layer(background, kBackground);
+  const std::vector<Image> pages[] = {
+      {selector, layer(noise(39, 50, 1), kBackground)},
+      {selector, layer(noise(39, 50, 4), kForeground)},
+      {selector,
+       withPalette(noise(39, 50, 4), noise(16, 1, 8, 3).samples).inLayer(kBackground, 100)},
+      {selector, layer(noise(39, 50, 8), kBackground), layer(noise(4, 4, 8, 3), kItemLayer)},
+      {paper, layer(foreground, kForeground)},
+  };
+  for (const auto& images : pages) {
+    Reader reader;
+    ASSERT_EQ(reader.load(fileOf(images)), kOk) << &images - pages;
+    EXPECT_EQ(reader.render().result, kInternalError) << &images - pages;
   }
 }
 
