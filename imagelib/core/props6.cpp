@@ -85,7 +85,7 @@ IpwResult w_extractPixrRect(IPWState* state, const PIXR* source, const RectRec* 
   // A large extract is slow, so the yield procedure gets a turn on either side of the allocation.
   Destination out(state, emptySlot);
   IPW_STEP(state, yieldNow(*state));
-  IPW_STEP(state, out.prepare(shape));
+  IPW_STEP(state, out.prepareCleared(shape));  // The copy reads the words at each row's ends.
   IPW_STEP(state, yieldNow(*state));
   if (!area.empty()) {
     IPW_STEP(state,

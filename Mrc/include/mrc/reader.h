@@ -95,9 +95,9 @@ struct RenderFlagsEx {
   uint32_t reserved[2] = {0, 0};
 };
 
-// The host's source of a document's bytes. After a failure the reader asks for the first byte, and
-// for the last one that it wanted. If it gets the one but not the other, it takes the file to end
-// early, so that what lies there is broken. Any other failure fails the operation.
+// The host's source of a document's bytes. After a failure the reader may ask for the first byte,
+// and for the last one that it wanted. If it gets the one but not the other, it takes the file to
+// end early, so that what lies there is broken. Any other failure fails the operation.
 class IMrcStream {
  public:
   // Gives the number of bytes read. Anything but `count` is taken as a failure.
