@@ -40,6 +40,19 @@ jbig2::Stream assortedSegments(const Picture& text) {
   return stream;
 }
 
+// Each dictionary imports the one before it twice, and exports most of that again.
+jbig2::Stream chainedDictionaries(const Picture& symbol) {
+  jbig2::Stream stream;
+  uint32_t count = 2;
+  uint32_t last = stream.addDictionary({symbol, symbol});
+  for (; count < 30; count = 2 * count - 1) {
+    last = stream.addDictionary({symbol},
+                                {.imports = {last, last}, .exportRuns = {1, count, 1, count - 1}});
+  }
+  stream.addText({0, 0, 50, 20}, {last}, std::vector(count, symbol), {{0, 1, 1}, {20, 30, 9}});
+  return stream;
+}
+
 }  // namespace
 
 Picture smallText() {
@@ -121,7 +134,8 @@ Seeds waveletSeeds() {
 Seeds jbig2Seeds() {
   using jbig2::Table;
   const Picture text = smallText();
-  Seeds seeds = {inputOf(assortedSegments(text).write(), settingsFor(text))};
+  Seeds seeds = {inputOf(assortedSegments(text).write(), settingsFor(text)),
+                 inputOf(chainedDictionaries(blots(5, 4)).write(), settingsFor(text))};
   for (int i = 0; i < 8; ++i) {
     const auto table = i < 4 ? Table::standard : Table::custom;
     const bool other = i % 2;
