@@ -182,7 +182,7 @@ struct IoImageInfo {
   Point position;  // In pixels of the page's primary image.
   IoDpi resolution;
   Size size;
-  int32_t storedWidth = 0;   // Of the coded rows: more than size.width where the page crops them.
+  int32_t storedWidth = 0;   // Of the coded rows: more than size.width where they are cropped.
   int32_t rowsPerStrip = 0;  // At most the height; 0 when each strip has a height of its own.
   IoCompressionClass compression = IoCompressionClass::kUnknown;
   IoImageType type = IoImageType::kNone;

@@ -39,6 +39,17 @@ class LibtiffFile {
       EXPECT_EQ(TIFFWriteScanline(tiff.get(), &rows[y * rows.size() / picture.height], y, 0), 1);
     }
   }
+  // A single column of tiles. `padded` is the picture with what fills the rest of them.
+  LibtiffFile(const Picture& padded, Size size, Format format, int tileRows) {
+    const Handle tiff = open("wl");
+    describe(tiff.get(), padded.cropped(0, 0, size.width, size.height), format);
+    TIFFSetField(tiff.get(), TIFFTAG_TILEWIDTH, padded.width);
+    TIFFSetField(tiff.get(), TIFFTAG_TILELENGTH, tileRows);
+    for (int y = 0; y < size.height; y += tileRows) {
+      ByteString tile = padded.cropped(0, y, padded.width, tileRows).packed();
+      EXPECT_GT(TIFFWriteTile(tiff.get(), tile.data(), 0, y, 0, 0), 0);
+    }
+  }
   ~LibtiffFile() { close(descriptor_); }
 
   ByteString bytes() const {
@@ -133,6 +144,16 @@ TEST_F(Libtiff, GrayPaletteAndColorImagesReadBackExactly) {
         EXPECT_EQ(ByteString(&image.palette[15], &image.palette[18]), (ByteString{5, 6, 7}));
       }
     }
+  }
+}
+
+TEST_F(Libtiff, TilesWiderThanTheImageLoseTheirPadding) {
+  const std::pair<Picture, Format> cases[] = {{noise(64, 48, 1), {COMPRESSION_CCITTFAX4}},
+                                              {noise(64, 48, 8), {COMPRESSION_NONE}},
+                                              {noise(64, 48, 8, 3), {COMPRESSION_NONE}}};
+  for (const auto& [padded, format] : cases) {
+    ASSERT_EQ(read(LibtiffFile(padded, {21, 40}, format, 16).bytes()), kOk);
+    EXPECT_EQ(pixels, padded.cropped(0, 0, 21, 40));
   }
 }
 

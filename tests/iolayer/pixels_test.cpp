@@ -238,6 +238,13 @@ TEST_F(Pixels, ATiffFxStripWithoutDataTakesTheFillColor) {
   }
 }
 
+TEST_F(Pixels, ABitonalBackgroundWithoutDataIsWhite) {
+  const Picture white(5, 2, 1);
+  ASSERT_EQ(read(fileOf({imageOf(white), codedImage(white, kRaw, {{}}).inLayer(kBackground)})),
+            kOk);
+  EXPECT_EQ(pixels, white);
+}
+
 TEST_F(Pixels, AQdcfStripWithoutDataIsClear) {
   Image stored = imageOf(Picture(9, 4, 1, 1, 1), kT6, 2);
   stored.strips[1].data.clear();

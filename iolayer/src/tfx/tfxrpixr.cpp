@@ -30,8 +30,9 @@ bool needsInversion(Photometric photometric, const IoCodedStrip& strip) {
 }
 
 PostProcessing labConversionOf(Photometric photometric, IoImageType type) {
-  if (photometric == Photometric::kItuLab && (type == kGray8 || type == kColor8))
+  if (photometric == Photometric::kItuLab && (type == kGray8 || type == kColor8)) {
     return kFromItuLab;
+  }
   if (photometric == Photometric::kCieLab && type == kColor8) return kFromCieLab;
   if (photometric == Photometric::kIccLab && type == kColor8) return kFromIccLab;
   return 0;
@@ -74,11 +75,17 @@ IoResult convertFillColor(const TfxTagSet& tags, FillValues* color) {
   }
 }
 
+// Whether the fill colour is a brightness, and not an index or a bit to be taken as it is.
+bool fillsWithBrightness(const TfxImage& image) {
+  const TfxImageDesc& desc = image.desc;
+  if (desc.type != kBitonal) return desc.type == kGray4 || desc.type == kGray8;
+  return desc.layer == tiff::kBackgroundLayer && image.tags.defaultImageColor.empty();
+}
+
 IoResult fillRows(const TfxImage& image, const Band& band) {
   FillValues color = {};
   MRC_TRY(tfxGetFillColor(image, &color));
-  const bool gray = image.desc.type == kGray4 || image.desc.type == kGray8;
-  if (gray && (image.options & kReadZeroIsBlack) == 0) color[0] = ~color[0];
+  if (fillsWithBrightness(image) && (image.options & kReadZeroIsBlack) == 0) color[0] = ~color[0];
 
   const PlaneView& plane = band.first();
   const RectRec rows = {{0, band.rows().first, plane.width, plane.height}};

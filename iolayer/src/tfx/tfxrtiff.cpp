@@ -155,6 +155,15 @@ IoCompressionClass compressionOf(const TfxTagSet& tags) {
   }
 }
 
+// A tile's rows are coded at its full width, also where the image ends (TIFF 6.0, section 15).
+IoResult includeTilePadding(const TfxTagSet& tags, TfxImageDesc& desc) {
+  const bool tiled = tags.tiles.isComplete() && !tags.strips.isComplete();
+  if (!tiled || tags.tileWidth <= tags.width) return kOk;
+  if (tags.tileWidth > INT32_MAX) return kCorrupt;
+  desc.storedWidth = static_cast<int32_t>(tags.tileWidth);
+  return kOk;
+}
+
 }  // namespace
 
 IoResult tfxCountPages(TfxDocument& document) {
@@ -210,7 +219,7 @@ IoResult tfxFillImageDesc(TfxImage& image) {
   desc.maskCount = tags.maskIfd >= tiff::kHeaderBytes ? 1 : 0;
   desc.compression = compressionOf(tags);
   desc.photometric = tags.interpretation();
-  return kOk;
+  return includeTilePadding(tags, desc);
 }
 
 void tfxCopySwapped(Bytes from, uint8_t* to, FieldType type, bool swap) {

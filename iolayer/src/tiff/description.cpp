@@ -47,7 +47,7 @@ IoResult narrowColorMap(Image& image, ColorMapRange range) {
   return kOk;
 }
 
-// Positions are stated in the resolution's unit, and kept in pixels of the primary image.
+// Positions are taken as inches whatever the ResolutionUnit, and kept in the primary's pixels.
 IoResult describePosition(Image& image) {
   const IoDpi pageDpi = image.page.primary.desc.resolution;
   const double x = pageDpi.x * realValue(image.tags.xPosition) + 0.5;

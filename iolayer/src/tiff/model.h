@@ -56,7 +56,7 @@ struct ImageDesc {
   uint64_t order = 0;  // Within the layer, from 0.
   Point position;
   IoDpi resolution;
-  Size size;  // Narrower than stored once the page has cropped it.
+  Size size;  // Narrower than stored in a padded tile, or once the page has cropped it.
   int32_t storedWidth = 0;
   int32_t rowsPerStrip = 0;
   IoCompressionClass compression = IoCompressionClass::kUnknown;
