@@ -129,6 +129,22 @@ TEST_F(QdApiTest, AnImageOwnsItsChildrenUntilTheyAreDetached) {
   EXPECT_FALSE(FindHandleObject(owned));
 }
 
+TEST_F(QdApiTest, PastingTakesOnlyTheInstancesOwnImages) {
+  const Handle base = image(PixelType::kGray8, {20, 20});
+  const Handle patch = image(PixelType::kGray8, {8, 8});
+  const auto paste = [](Handle instance, std::vector<LayerEntry> entries, Handle target = 0) {
+    return QD_PasteLayers(instance, {entries}, false, target, 0);
+  };
+  const Instance stranger;
+  EXPECT_EQ(paste(qd, {}), kBadParam);
+  EXPECT_EQ(paste(qd, {{{}, base}, {{}, kNoHandle}}), kBadParam);
+  EXPECT_EQ(paste(qd, {{{}, base}, {{30, 0}, patch}}), kBadParam);
+  EXPECT_EQ(paste(qd, {{{}, base}, {{}, qd}}), kBadImageHandle);
+  EXPECT_EQ(paste(qd, {{{}, base}, {{}, patch}}, qd), kBadImageHandle);
+  EXPECT_EQ(paste(stranger.handle(), {{{}, base}, {{}, patch}}), kBadImageHandle);
+  EXPECT_EQ(paste(qd, {{{}, base}, {{12, 12}, patch}}), kOk);
+}
+
 TEST_F(QdApiTest, ACancelledCallHandsNothingOut) {
   const Handle gray = image(PixelType::kGray8, {8, 8});
   findHandle<Instance>(qd)->setCancelHook(

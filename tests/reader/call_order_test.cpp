@@ -153,7 +153,10 @@ TEST_F(CallOrderTest, AClipMayOvershootByOneAndARefusedOneChangesNothing) {
   loadPage();
   using Clip = std::array<uint32_t, 4>;
   const auto set = [&](Clip clip) { return reader->SetOutputSize(90, 45, 0, 0, clip.data()); };
-  EXPECT_EQ(set({5, 0, 0, 90}), kOk);
+  EXPECT_EQ(set({5, 0, 0, 90}), kOk);  // Stands for the whole page.
+  ASSERT_EQ(reader->StartRender(kStride), kOk);
+  ASSERT_EQ(reader->RenderNext(rows.data(), 0, 90), kOk);
+  EXPECT_EQ(delivered({45, 90}), page.composed());
   EXPECT_EQ(set({0, 90, 45, 1}), kOk);
   EXPECT_EQ(reader->StartRender(kStride), kInternalError);  // Nothing is left of it.
 

@@ -154,6 +154,13 @@ TEST_F(Jbig2Layer, FailuresHaveTheirCodesAndLeaveTheReaderUsable) {
   expectStillUsable();
 }
 
+TEST_F(Jbig2Layer, AMaskOfSeveralImagesIsNotPassedOffAsOneOfThem) {
+  const Image image = codedImage(text, Coding::kJbig2, {{streamOf(text).write()}});
+  select(fileOf({image, Image(image).inLayer(kMaskLayer)}));
+  EXPECT_EQ(reader->DecodeLayerItem(kLayerMask, 1), kOk);
+  EXPECT_EQ(reader->DecodeLayerItem(kLayerMask, kWholeLayer), kInternalError);
+}
+
 TEST_F(Jbig2Layer, TheImageMustBeBitonalAndInOneStrip) {
   const Strip strip = {streamOf(text).write()};
   EXPECT_EQ(reader.load(fileOf({codedImage(text, Coding::kJbig2, {strip, strip}, 45)})),

@@ -61,7 +61,7 @@ inline constexpr uint32_t kLayerMask = 1;
 inline constexpr uint32_t kLayerForeground = 2;
 inline constexpr uint32_t kLayerFurtherItems = 4;  // Drawn over the page, in their order.
 
-// In place of an item number: the layer as one image.
+// In place of an item number: a layer's only item, or all the items of the mask layer as one image.
 inline constexpr uint32_t kWholeLayer = 0xFFFFFFFF;
 
 // Pixel formats; any other number means kFormatBgr24. Rows run from the top down. Where pixels
@@ -186,8 +186,10 @@ class IMrcReader {
   // live until the document is closed. Every failure answers kInternalError.
   virtual QK_RESULT Open(IMrcStream* stream, uint16_t* pageCount, uint32_t) = 0;
 
-  // Pages count from 0. Discards the previous page's images, and on failure leaves no
-  // layers. An item whose description is broken is counted, but cannot be decoded.
+  // Pages count from 0. Discards the previous page's images, and on failure leaves no layers. An
+  // item whose description is broken is counted, but cannot be decoded. Until a selection succeeds,
+  // the geometry, image types and property may still be an earlier page's, even of another
+  // document.
   virtual QK_RESULT SelectPage(uint32_t pageIndex) = 0;
 
   // The type of the stream last given to Open. Needs no open document.
@@ -212,13 +214,13 @@ class IMrcReader {
                                       uint32_t* p3, uint32_t* p4, uint32_t* p5,
                                       uint32_t* dataSize) = 0;
 
-  // `size` is the data size that GetAnnotationInfo reports.
+  // `size` is the data size that GetAnnotationInfo reports; any other answers kBadParam.
   virtual QK_RESULT GetAnnotationData(uint32_t index, uint32_t size, uint8_t* buffer) = 0;
 
   // Decodes an item and keeps its image for rendering; nothing is decoded otherwise. A mask layer
-  // of several items is rendered from its kWholeLayer image. An item's own mask is decoded with it,
-  // and left out silently when it is broken. Decoding an item again replaces its image, and
-  // ends a render that is under way.
+  // of several items is rendered from its kWholeLayer image. An item that is named by its number
+  // has its own mask decoded with it, or left out silently when that is broken. Decoding an item
+  // again replaces its image, and ends a render that is under way. A failure leaves no image.
   //
   // 8-bit gray items are inverted as they are decoded. That shows TIFF-FX files as they are meant,
   // and it also applies to QDCF files and to the rows of a host's codec.
@@ -233,7 +235,8 @@ class IMrcReader {
   // The size that the whole page is scaled to; 0 keeps the extent of its layers. `clip` is null or
   // the x, y, width and height of the part to deliver. A clip that passes the size by one pixel is
   // trimmed. One that passes it by more answers kBadParam and keeps the previous clip, though the
-  // size is taken. Needs no open document.
+  // size is taken; a size of 0 thus leaves no room for a clip. A clip of no width or height means
+  // the whole page, but is refused when that side starts at 0. Needs no open document.
   virtual QK_RESULT SetOutputSize(uint32_t height, uint32_t width, uint32_t, uint32_t,
                                   const uint32_t* clip) = 0;
 
@@ -248,7 +251,7 @@ class IMrcReader {
 
   // Writes the next `rowCount` rows, or as many as remain, the first one at `buffer`, which need
   // not be aligned. Each row is padded to a multiple of 4 bytes and cut to the stride. Answers
-  // kInternalError after the last row, outside a render, and when rendering fails.
+  // kInternalError for 0 rows, after the last row, outside a render, and when rendering fails.
   virtual QK_RESULT RenderNext(void* buffer, uint32_t, uint32_t rowCount) = 0;
 
   // Answers kInternalError when no render is under way.

@@ -120,8 +120,9 @@ QK_RESULT QD_DestroyTask(Handle task) { return withTask(task, endTask); }
 QK_RESULT QD_GetFinishEx(Handle task, uint32_t flags, FinishRecord* record) {
   TraceScope trace("QD_GetFinishEx", kTraceLevel);
   return trace.Return(withTask(task, [&](ImageTask& found) {
-    if (found.NeedsRender() && (flags & kFinishKeepsDither))
+    if (found.NeedsRender() && (flags & kFinishKeepsDither)) {
       MRC_TRY(keepDitherState(found, record));
+    }
     return endTask(found);
   }));
 }
