@@ -4,6 +4,7 @@
 
 #include "tests/reader/fixture.h"
 #include "tests/support/jbig2_encoder.h"
+#include "tests/support/jpeg_encoder.h"
 #include "tests/support/ld_encoder.h"
 #include "tests/support/token_encoder.h"
 
@@ -146,6 +147,21 @@ TEST_F(CostTest, StripsMayShareTheirDataButDoNotCostTheirNumberTimesALargeBlock)
         EXPECT_EQ(reader.load(file), stripBytes == 100 ? kOk : kBadFileFormat) << rows;
       }
     }
+  }
+}
+
+TEST_F(CostTest, JpegTablesAreSharedButDoNotCostALargeBlockForEachStrip) {
+  constexpr int kStrips = 2000;
+  const AbbreviatedJpeg jpeg = encodeAbbreviatedJpeg(shading(8, 1));
+  const Image image =
+      codedImage(Picture(8, kStrips, 8), kJpeg, std::vector(kStrips, Strip{jpeg.image}), 1);
+  for (const uint32_t commentBytes : {2000, 60'000}) {
+    std::vector<uint32_t> comment = {0xFF, 0xFE, commentBytes >> 8, commentBytes & 0xFF};
+    comment.resize(2 + commentBytes);
+    Tag tables = {347, Tag::kUndefined, {jpeg.tables.begin(), jpeg.tables.end()}};
+    tables.values.insert(tables.values.begin() + 2, comment.begin(), comment.end());
+    EXPECT_EQ(reader.load(documentOf({image.withTag(tables)}).write()),
+              commentBytes == 2000 ? kOk : kBadFileFormat);
   }
 }
 

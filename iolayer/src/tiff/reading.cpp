@@ -15,6 +15,9 @@ namespace {
 
 using enum IoResult;
 
+// Room for all four quantisation and eight Huffman tables of ITU-T T.81 at their largest.
+constexpr size_t kFullJpegTableBytes = 4096;
+
 IoResult prepareWorkspace(Image& image) {
   if (image.work) return kOk;
   IPWState* state = nullptr;
@@ -152,6 +155,9 @@ IoResult chargeStrip(Image& image, IoRows rows, Extent strip) {
   const int64_t rowBits = int64_t{desc.storedWidth} * depthOf(desc.type) * channelsOf(desc.type);
   const uint64_t pixelBytes = static_cast<uint64_t>(ceilDiv(rowBits, 8)) * rows.count;
   image.surplusBytes += strip.size - std::min(strip.size, pixelBytes);
+  // The JPEG tables are read again with every strip.
+  const size_t tableBytes = image.tags.jpegTables.size();
+  image.surplusBytes += tableBytes - std::min(tableBytes, kFullJpegTableBytes);
   return image.file.justifies(image.surplusBytes) ? kOk : kCorrupt;
 }
 
