@@ -1,6 +1,9 @@
 // Passing a failure up, for any result enum whose success is kOk.
 #pragma once
 
+// Marks a result enum. It is a macro because clang-format misreads an enum with an attribute.
+#define MRC_MUST_USE [[nodiscard]]
+
 namespace mrc {
 
 template <typename Result>

@@ -13,28 +13,28 @@
 namespace mrc {
 
 // A codec's failure may come through with its own number.
-enum class [[nodiscard]] IoResult : int32_t{
-    kOk = 0,
-    kOutOfMemory = 1,
-    kInvalidParameter = 2,
-    kUnsupported = 6,
-    kBufferOverflow = 7,
-    kInternalError = 12,
-    kAborted = 14,
-    kNoPages = 18,
-    kNotTiff = 19,
-    kNotQdcf = 20,
-    kOutOfSequence = 21,  // Also: memory is still held when an instance ends.
-    kNotBinary = 22,
-    kCorrupt = 23,
-    kReadError = 2000,
-    kWriteError = 2001,
-    kSeekError = 2002,
-    kSeekToEndError = 2003,
+enum class MRC_MUST_USE IoResult : int32_t {
+  kOk = 0,
+  kOutOfMemory = 1,
+  kInvalidParameter = 2,
+  kUnsupported = 6,
+  kBufferOverflow = 7,
+  kInternalError = 12,
+  kAborted = 14,
+  kNoPages = 18,
+  kNotTiff = 19,
+  kNotQdcf = 20,
+  kOutOfSequence = 21,  // Also: memory is still held when an instance ends.
+  kNotBinary = 22,
+  kCorrupt = 23,
+  kReadError = 2000,
+  kWriteError = 2001,
+  kSeekError = 2002,
+  kSeekToEndError = 2003,
 
-    // Warnings.
-    kWarning = 10000,  // Also the answer to a handle of another component.
-    kOutsideProfile = 10001,
+  // Warnings.
+  kWarning = 10000,  // Also the answer to a handle of another component.
+  kOutsideProfile = 10001,
 };
 
 constexpr bool isStreamError(IoResult result) {

@@ -12,7 +12,7 @@
 
 namespace mrc {
 
-enum class [[nodiscard]] BufferResult{kOk = 0, kFailure = 1, kOutOfMemory = 2, kBadArgument = 3};
+enum class MRC_MUST_USE BufferResult { kOk = 0, kFailure = 1, kOutOfMemory = 2, kBadArgument = 3 };
 
 struct BufferFormat {
   Size size;
