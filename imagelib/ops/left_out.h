@@ -104,6 +104,17 @@ inline IpwResult i_fillScaleToGray4bpp2xTab() { return IpwResult::kNotImplemente
 inline IpwResult i_fillScaleToGray4bpp4xTab() { return IpwResult::kNotImplemented; }
 inline IpwResult i_fillScaleToGray4bpp8xTab() { return IpwResult::kNotImplemented; }
 
+// Select kernels for 8-byte words. The switch that would choose them answers false.
+inline bool ip_grayBinarySelLongAvailable() { return false; }
+inline void ip_grayBinarySelLineLong() {}
+inline void ip_grayBinarySelLineLongNoFG() {}
+inline void ip_grayBinarySelLineLongNoBG() {}
+inline void ip_grayBinarySelLineLongNoFGNoBG() {}
+inline void ip_gray4bppSelLineLong() {}
+inline void ip_gray4bppSelLineLongNoFG() {}
+inline void ip_gray4bppSelLineLongNoBG() {}
+inline void ip_gray4bppSelLineLongNoFGNoBG() {}
+
 // Depth and byte order.
 inline IpwResult w_depthConvertGray(IPWState*) { return IpwResult::kNotImplemented; }
 inline IpwResult w_flip(IPWState*) { return IpwResult::kNotImplemented; }
