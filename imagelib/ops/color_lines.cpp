@@ -43,9 +43,8 @@ void lookUpLine(IndexAt indexAt, const IndexColors& colors, ChannelRows out, int
     out[1][rasterByte(x)] = color.green;
     out[2][rasterByte(x)] = color.blue;
   };
-  ptrdiff_t x = 0;
-  for (; x < width; ++x) put(x, colors[indexAt(x)]);
-  for (; x % kWordBytes != 0; ++x) put(x, {});
+  for (ptrdiff_t x = 0; x < width; ++x) put(x, colors[indexAt(x)]);
+  for (uint8_t* line : out) clearBeyondWidth(line, width, 8);
 }
 
 }  // namespace
