@@ -19,12 +19,32 @@ constexpr Matrix kXyzToRgb = {{{750.65829, -372.500685, -116.48655},
                                {19.85379, -69.45384, 370.214355}}};
 constexpr std::array<double, 3> kImageWhite = {0.964, 1.0, 0.824};
 
+// L* is 116 f(Y) - 16, and a* and b* are 500 and 200 times differences of f.
+constexpr double kLightnessScale = 116;
+constexpr double kLightnessOffset = 16;
+constexpr double kAScale = 500;
+constexpr double kBScale = 200;
+// Below the linear limit, L* is this multiple of Y.
+constexpr double kLinearLightness = 903.3;
+
 // The function f of CIELAB is a cube root that turns into a straight line near black.
 constexpr double kCubeRoot = 0.333333333;
+constexpr double kRoughCubeRoot = 0.3333;
 constexpr double kLinearSlope = 7.787;
+constexpr double kInverseLinearSlope = 0.1284191601386927;
 constexpr double kLinearOffset = 0.137931034;
 constexpr double kLinearLimit = 0.008856;
 constexpr double kRoughLinearLimit = 0.01;
+constexpr double kLinearFLimit = 0.206892706;  // f at the linear limit.
+
+// An 8-bit sample holds 2.55 L*, and a* or b* plus kChromaOffset.
+constexpr double kSampleLightnessScale = 295.8;   // 2.55 times kLightnessScale.
+constexpr double kSampleLightnessOffset = 40.8;   // 2.55 times kLightnessOffset.
+constexpr double kRoundedLightnessOffset = 40.3;  // Less a half, so that truncation rounds.
+constexpr int32_t kChromaOffset = 128;
+constexpr double kRoundedChromaOffset = kChromaOffset + 0.5;
+// Below a half, so that a share rounds up only from 0.6.
+constexpr double kShareRounding = 0.4;
 
 Xyz xyzOf(ColorSamples rgb, const Matrix& matrix, double scale) {
   const auto row = [&](size_t i) {
@@ -34,26 +54,31 @@ Xyz xyzOf(ColorSamples rgb, const Matrix& matrix, double scale) {
 }
 
 double lightnessOf(double y, double linearLimit) {
-  return y > linearLimit ? 116 * std::pow(y, kCubeRoot) - 16 : 903.3 * y;
+  return y > linearLimit ? kLightnessScale * std::pow(y, kCubeRoot) - kLightnessOffset
+                         : kLinearLightness * y;
 }
 
 double fOf(double t, double linearLimit) {
-  return t > linearLimit ? std::pow(t, kCubeRoot) : kLinearSlope * t + 16.0 / 116;
+  return t > linearLimit ? std::pow(t, kCubeRoot)
+                         : kLinearSlope * t + kLightnessOffset / kLightnessScale;
 }
 
 // X, Y or Z from its f.
 double componentOf(double f, size_t component) {
-  const double t = f >= 0.206892706 ? f * f * f : (f - kLinearOffset) * 0.1284191601386927;
+  const double t = f >= kLinearFLimit ? f * f * f : (f - kLinearOffset) * kInverseLinearSlope;
   return std::clamp(t, 0.0, 1.0) * kImageWhite[component];
 }
 
-double fOfLightness(int32_t sample) { return (sample + 40.8) / 295.8; }
+double fOfLightness(int32_t sample) {
+  return (sample + kSampleLightnessOffset) / kSampleLightnessScale;
+}
 
 RgbTables::Contribution contributionOf(double f, size_t component) {
   RgbTables::Contribution shares;
   for (size_t channel = 0; channel < shares.size(); ++channel) {
     const double factor = kXyzToRgb[channel][component];
-    const auto share = static_cast<int32_t>(componentOf(f, component) * std::abs(factor) + 0.4);
+    const auto share =
+        static_cast<int32_t>(componentOf(f, component) * std::abs(factor) + kShareRounding);
     shares[channel] = factor < 0 ? -share : share;
   }
   return shares;
@@ -81,7 +106,7 @@ Lab ip_colorToLab(ColorSamples rgb, const LabContext& context) {
   const double fx = fOf(color.x / context.white.x, kRoughLinearLimit);
   const double fy = fOf(y, kLinearLimit);
   const double fz = fOf(color.z / context.white.z, kRoughLinearLimit);
-  return {lightnessOf(y, kLinearLimit), 500 * (fx - fy), 200 * (fy - fz)};
+  return {lightnessOf(y, kLinearLimit), kAScale * (fx - fy), kBScale * (fy - fz)};
 }
 
 LabTables::LabTables() {
@@ -96,8 +121,9 @@ LabTables::LabTables() {
   constexpr size_t kLinearSteps = 18;
   for (size_t step = 0; step < kEntries; ++step) {
     const double t = static_cast<double>(step) / kLabSteps;
-    f[step] = step < kLinearSteps ? kLinearSlope * t + kLinearOffset : std::pow(t, 0.3333);
-    lightness[step] = static_cast<int32_t>(295.8 * f[step] - 40.3);
+    f[step] = step < kLinearSteps ? kLinearSlope * t + kLinearOffset : std::pow(t, kRoughCubeRoot);
+    lightness[step] =
+        static_cast<int32_t>(kSampleLightnessScale * f[step] - kRoundedLightnessOffset);
   }
 }
 
@@ -108,15 +134,15 @@ ColorSamples ip_colorToLabPixel(ColorSamples rgb, const LabTables& tables) {
   };
   const double fy = tables.f[stepOf(1)];
   return {saturate<uint8_t>(tables.lightness[stepOf(1)]),
-          toSample(500 * (tables.f[stepOf(0)] - fy) + 128.5),
-          toSample(200 * (fy - tables.f[stepOf(2)]) + 128.5)};
+          toSample(kAScale * (tables.f[stepOf(0)] - fy) + kRoundedChromaOffset),
+          toSample(kBScale * (fy - tables.f[stepOf(2)]) + kRoundedChromaOffset)};
 }
 
 RgbTables::RgbTables() {
   for (int32_t sample = 0; sample < 256; ++sample) {
     lightnessStep[sample] = static_cast<int32_t>(kLabSteps * fOfLightness(sample));
-    aOffset[sample] = static_cast<int32_t>((sample - 128) * 4.096);
-    bOffset[sample] = static_cast<int32_t>((sample - 128) * 10.24);
+    aOffset[sample] = static_cast<int32_t>((sample - kChromaOffset) * (kLabSteps / kAScale));
+    bOffset[sample] = static_cast<int32_t>((sample - kChromaOffset) * (kLabSteps / kBScale));
     fromY[sample] = contributionOf(fOfLightness(sample), 1);
   }
   for (int32_t step = 0; step <= kLabSteps; ++step) {
@@ -136,9 +162,9 @@ ColorSamples ip_labToColorPixel(ColorSamples lab, const RgbTables& tables) {
 
 ColorSamples ip_labToColorPixel(ColorSamples lab) {
   const double fy = fOfLightness(lab[0]);
-  const double x = componentOf(fy + (lab[1] - 128) * 0.002, 0);
+  const double x = componentOf(fy + (lab[1] - kChromaOffset) * (1 / kAScale), 0);
   const double y = componentOf(fy, 1);
-  const double z = componentOf(fy - (lab[2] - 128) * 0.005, 2);
+  const double z = componentOf(fy - (lab[2] - kChromaOffset) * (1 / kBScale), 2);
   const auto channel = [&](size_t i) {
     return toSample(kXyzToRgb[i][0] * x + kXyzToRgb[i][1] * y + kXyzToRgb[i][2] * z + 0.5);
   };

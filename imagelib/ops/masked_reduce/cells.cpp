@@ -9,6 +9,7 @@ namespace {
 using enum IpwResult;
 
 constexpr int64_t kSampleValues = 256;
+constexpr int32_t kLargestSample = kSampleValues - 1;
 
 // Row k - 2 holds the means of k samples, for k from 2 to `count`.
 struct DivisionTable {
@@ -40,7 +41,7 @@ void forEachSelected(const PlaneView& mask, Box cell, Visit visit) {
 }
 
 void selectCells(const CellRow& row, int32_t factor, ReduceMode mode) {
-  const uint32_t inversion = mode == ReduceMode::kLeast ? 0xFF : 0;
+  const uint32_t inversion = mode == ReduceMode::kLeast ? kLargestSample : 0;
   forEachCell(row, factor, [&](int32_t x, Box cell) {
     Point chosen = {cell.x + cell.width - 1, 0};
     uint32_t best = 0;
@@ -88,7 +89,7 @@ IpwResult i_makeDivisionTable(int32_t count, bool* created) {
 
   for (int32_t k = 2; k <= count; ++k) {
     uint8_t* row = divisionTable.means + (k - 2) * divisionTable.rowLength();
-    for (int32_t sum = 0; sum <= 255 * k; ++sum) row[sum] = (2 * sum + k) / (2 * k);
+    for (int32_t sum = 0; sum <= kLargestSample * k; ++sum) row[sum] = (2 * sum + k) / (2 * k);
   }
   return kOk;
 }
@@ -101,7 +102,7 @@ IpwResult i_freeDivisionTable() {
 Bytes meansOf(int32_t count) {
   if (count < 2 || count > divisionTable.count) return {};
   return {divisionTable.means + (count - 2) * divisionTable.rowLength(),
-          static_cast<size_t>(255 * count + 1)};
+          static_cast<size_t>(kLargestSample * count + 1)};
 }
 
 }  // namespace mrc
