@@ -58,6 +58,7 @@ void ip_colorToGrayLine(const uint8_t* red, const uint8_t* green, const uint8_t*
 
 void ip_colorToLuminanceLine(const uint8_t* red, const uint8_t* green, const uint8_t* blue,
                              uint8_t* gray, int32_t width) {
+  // The Y row of the matrix from RGB to XYZ in colorimetry/color_spaces.cpp, in millionths.
   mixLine(red, green, blue, gray, width, [](uint8_t r, uint8_t g, uint8_t b) {
     return roundedShare(r, 252'939) + roundedShare(g, 684'458) + roundedShare(b, 62'603);
   });

@@ -138,8 +138,11 @@ IpwResult w_createChromaSet(IPWState* state, double threshold, double weight,
   const LuvContext white = chromaticityOf(kDefaultLuvWhite);
   auto& cells = (*emptySlot)->cells;
   for (size_t cell = 0; cell < cells.size(); ++cell) {
-    const auto corner = [cell](int shift) { return static_cast<uint8_t>((cell >> shift) << 4); };
-    const Luv color = ip_colorToLuv({corner(8), corner(4), corner(0)}, white);
+    constexpr int kBits = ChromaSet::kCellBits;
+    const auto corner = [cell](int shift) {
+      return static_cast<uint8_t>((cell >> shift) << (8 - kBits));
+    };
+    const Luv color = ip_colorToLuv({corner(2 * kBits), corner(kBits), corner(0)}, white);
     const double brightness = (0.01 * color.l) * (0.01 * color.l);
     const double chroma = color.u * color.u + color.v * color.v;
     cells[cell] = chroma * ((1 - weight) + brightness * weight) > threshold;

@@ -54,13 +54,17 @@ IpwResult w_createLabContext(IPWState* state, Xyz white, LabContext** emptySlot)
 IpwResult w_colorToLab(IPWState* state, ColorSamples rgb, const LabContext* context, Lab* lab);
 IpwResult w_destroyLabContext(IPWState* state, LabContext** slot);
 
-// A bit for each cell of 16 x 16 x 16 colours.
+// A bit for each cell of 16 x 16 x 16 colours: the high four bits of R, G and B, in that order.
 struct ChromaSet {
+  static constexpr int kCellBits = 4;
+
   static constexpr size_t cellOf(ColorSamples rgb) {
-    return (rgb[0] >> 4) << 8 | (rgb[1] >> 4) << 4 | rgb[2] >> 4;
+    constexpr int kDropped = 8 - kCellBits;
+    return (rgb[0] >> kDropped) << 2 * kCellBits | (rgb[1] >> kDropped) << kCellBits |
+           rgb[2] >> kDropped;
   }
 
-  std::bitset<4096> cells;
+  std::bitset<size_t{1} << 3 * kCellBits> cells;
 };
 
 // The cells whose squared CIELUV chroma exceeds the threshold. A weight from 0 to 1 says how far
