@@ -40,13 +40,10 @@ void imBlit(HbxImage& destination, const HbxImage& source, Point at, BlitOp op);
 // Here the source keeps its own origin, moved by `at`, in the destination's coordinates.
 void imBlitOr(HbxImage& destination, const HbxImage& source, Point at);
 
-// These draw only within `clip`, which must lie inside the destination.
+// Draws only within `clip`, which must lie inside the destination. An unknown operator draws
+// nothing.
 void blitClipped(const PlaneView& destination, Box clip, const BitmapSlice& source, Point at,
                  BlitOp op);
-void blitOrClipped(const PlaneView& destination, Box clip, const BitmapSlice& source, Point at);
-void blitOrRect(const PlaneView& destination, Box clip, const BitmapSlice& source, Point at);
-// The whole source must fall inside the destination.
-void blitOrWords(const PlaneView& destination, const BitmapSlice& source, Point at);
 
 // Touches only the pixels, not the padding of their rows.
 void imFillOnes(const PlaneView& bitmap);

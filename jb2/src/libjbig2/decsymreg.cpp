@@ -162,19 +162,22 @@ HbxResult jb2DecodeSymbolInstances(Decoding& decoding) {
 
 void jb2FreeSymbolInstances(Jb2Segment& segment) { segment.data = {}; }
 
-void jb2DrawInstance(const PlaneView& bitmap, const Jb2SymbolInstance& instance, BlitOp op) {
-  blitClipped(bitmap, boxOf(bitmap.size()), *instance.symbol, instance.corner, op);
+// Draws the instance at its place in `region`, and only there.
+void jb2DrawInstance(const PlaneView& plane, Box region, const Jb2SymbolInstance& instance,
+                     BlitOp op) {
+  const Point at = {moved(region.x, instance.corner.x), moved(region.y, instance.corner.y)};
+  blitClipped(plane, region, *instance.symbol, at, op);
 }
 
 void jb2DrawInstancesIntoBitmap(const PlaneView& bitmap, const Jb2TextRegion& text) {
-  for (const Jb2SymbolInstance& instance : text.instances)
-    jb2DrawInstance(bitmap, instance, text.op);
+  for (const Jb2SymbolInstance& instance : text.instances) {
+    jb2DrawInstance(bitmap, boxOf(bitmap.size()), instance, text.op);
+  }
 }
 
 // `region` shares its corner with the text region.
 void jb2DrawInstanceIntoPage(const PlaneView& page, Box region, const Jb2SymbolInstance& instance) {
-  const Point at = {moved(region.x, instance.corner.x), moved(region.y, instance.corner.y)};
-  blitOrClipped(page, region, *instance.symbol, at);
+  jb2DrawInstance(page, region, instance, BlitOp::kOr);
 }
 
 // Renders so much of the region's top left corner.
