@@ -84,6 +84,12 @@ HbxResult jb2NewIntDecoder(Jb2CodedData& coded, const Jb2HuffTable* table, Owned
                        : jb2NewArithIntDecoder(coded.mq, coded.source.state, out);
 }
 
+HbxResult jb2NewIntDecoders(Jb2CodedData& coded, std::span<const Jb2HuffTable* const> tables,
+                            std::span<OwnedIntDecoder> out) {
+  for (size_t i = 0; i < out.size(); ++i) MRC_TRY(jb2NewIntDecoder(coded, tables[i], out[i]));
+  return kOk;
+}
+
 HbxResult jb2NewHuffIntDecoder(const Jb2HuffTable& table, Jb2BitFile& bits, OwnedIntDecoder& out) {
   return hbxNew(*bits.state, Jb2IntDecoder{bits.state, &table, &bits}, out);
 }

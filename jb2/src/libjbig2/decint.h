@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "jb2/src/libjbig2/hufftable.h"
 #include "jb2/src/libjbig2/jbitfile.h"
@@ -41,6 +42,9 @@ using OwnedIntDecoder = HbxOwned<Jb2IntDecoder, jb2FreeIntDecoder>;
 
 // Arithmetic-coded data needs no table.
 HbxResult jb2NewIntDecoder(Jb2CodedData& coded, const Jb2HuffTable* table, OwnedIntDecoder& out);
+// A decoder for each of the first tables, as many as `out` has room for.
+HbxResult jb2NewIntDecoders(Jb2CodedData& coded, std::span<const Jb2HuffTable* const> tables,
+                            std::span<OwnedIntDecoder> out);
 HbxResult jb2NewHuffIntDecoder(const Jb2HuffTable& table, Jb2BitFile& bits, OwnedIntDecoder& out);
 HbxResult jb2NewArithIntDecoder(HbxMqDecoder& mq, const HbxState& state, OwnedIntDecoder& out);
 

@@ -10,7 +10,9 @@ namespace {
 
 using enum HbxResult;
 
+// The aggregate counts would serve aggregation.
 enum TableUse { kDeltaHeight, kDeltaWidth, kBitmapSize, kAggregateCount, kTableUses };
+constexpr size_t kDecodedUses = kBitmapSize + 1;
 
 constexpr Jb2TableField kTableFields[kTableUses] = {
     {2, 2, {4, 5}, "bad SDHUFFDH specification"},
@@ -40,9 +42,7 @@ struct Decoding {
   const Header& header;
   Jb2CodedData coded;
   Jb2SymbolDictionary dictionary{state.memory};
-  OwnedIntDecoder deltaHeight;
-  OwnedIntDecoder deltaWidth;
-  OwnedIntDecoder bitmapSize;
+  std::array<OwnedIntDecoder, kDecodedUses> decoders;  // By table use.
 };
 
 HbxResult readFlags(Jb2Source& source, Header& header) {
@@ -132,7 +132,7 @@ HbxResult readRawRows(Jb2Source& source, const PlaneView& bitmap) {
 
 HbxResult decodeCollectiveBitmap(Decoding& decoding, Size size, BitmapSlice& collective) {
   Jb2Int codedLength;
-  MRC_TRY(jb2DecodeInt(*decoding.bitmapSize, codedLength));
+  MRC_TRY(jb2DecodeInt(*decoding.decoders[kBitmapSize], codedLength));
   HBX_REQUIRE(decoding.state, codedLength.value >= 0, kBadData);
   const bool raw = codedLength.value == 0;
 
@@ -157,7 +157,7 @@ HbxResult decodeSymbols(Decoding& decoding, int32_t height) {
   Vector<Jb2Symbol>& newSymbols = decoding.dictionary.newSymbols;
   for (int64_t width = 0;;) {
     Jb2Int delta;
-    MRC_TRY(jb2DecodeInt(*decoding.deltaWidth, delta));
+    MRC_TRY(jb2DecodeInt(*decoding.decoders[kDeltaWidth], delta));
     if (delta.oob) return kOk;
     width += delta.value;
     HBX_REQUIRE(state, newSymbols.size() < decoding.header.newCount, "too many symbols");
@@ -184,15 +184,12 @@ HbxResult shareCollectiveBitmap(Decoding& decoding, std::span<Jb2Symbol> symbols
 }
 
 HbxResult jb2DecodeHeightClasses(Decoding& decoding) {
-  const auto& tables = decoding.header.tables;
-  MRC_TRY(jb2NewIntDecoder(decoding.coded, tables[kDeltaHeight], decoding.deltaHeight));
-  MRC_TRY(jb2NewIntDecoder(decoding.coded, tables[kDeltaWidth], decoding.deltaWidth));
-  MRC_TRY(jb2NewIntDecoder(decoding.coded, tables[kBitmapSize], decoding.bitmapSize));
+  MRC_TRY(jb2NewIntDecoders(decoding.coded, decoding.header.tables, decoding.decoders));
 
   Vector<Jb2Symbol>& newSymbols = decoding.dictionary.newSymbols;
   for (int32_t height = 0; newSymbols.size() < decoding.header.newCount;) {
     Jb2Int delta;
-    MRC_TRY(jb2DecodeInt(*decoding.deltaHeight, delta));
+    MRC_TRY(jb2DecodeInt(*decoding.decoders[kDeltaHeight], delta));
     HBX_REQUIRE(decoding.state, std::in_range<int32_t>(int64_t{height} + delta.value),
                 kOutOfMemory);
     height += delta.value;

@@ -12,6 +12,7 @@ using enum HbxResult;
 // Instances lie in strips. S runs along a strip, to the right unless the region is transposed, and
 // T across it. The other tables would serve refinement.
 enum TableUse { kFirstS, kDeltaS, kDeltaT, kTableUses = 8 };
+constexpr size_t kDecodedUses = kDeltaT + 1;
 
 constexpr Jb2TableField kTableFields[kTableUses] = {
     {0, 2, {6, 7}, "bad SBHUFFFS specification"},
@@ -45,9 +46,7 @@ struct Decoding {
   Jb2CodedData coded;
   Jb2SymbolIds ids{state.memory};
   Vector<Jb2SymbolInstance> instances{state.memory};
-  OwnedIntDecoder firstS;
-  OwnedIntDecoder deltaS;
-  OwnedIntDecoder deltaT;
+  std::array<OwnedIntDecoder, kDecodedUses> decoders;  // By table use.
   OwnedIntDecoder offsetT;  // Within the strip. Huffman-coded data has plain bits instead.
 };
 
@@ -88,10 +87,7 @@ HbxResult readHeader(Jb2Source& source, Jb2Referred referred, Header& header) {
 }
 
 HbxResult createDecoders(Decoding& decoding) {
-  const auto& tables = decoding.header.tables;
-  MRC_TRY(jb2NewIntDecoder(decoding.coded, tables[kFirstS], decoding.firstS));
-  MRC_TRY(jb2NewIntDecoder(decoding.coded, tables[kDeltaS], decoding.deltaS));
-  MRC_TRY(jb2NewIntDecoder(decoding.coded, tables[kDeltaT], decoding.deltaT));
+  MRC_TRY(jb2NewIntDecoders(decoding.coded, decoding.header.tables, decoding.decoders));
   if (decoding.header.huffman) return kOk;
   return jb2NewArithIntDecoder(decoding.coded.mq, decoding.state, decoding.offsetT);
 }
@@ -140,7 +136,7 @@ HbxResult decodeStrip(Decoding& decoding, int32_t stripT, int32_t s) {
     MRC_TRY(hbxAllocated(decoding.state, decoding.instances.push({corner, symbol})));
 
     Jb2Int gap;
-    MRC_TRY(jb2DecodeInt(*decoding.deltaS, gap));
+    MRC_TRY(jb2DecodeInt(*decoding.decoders[kDeltaS], gap));
     if (gap.oob) return kOk;
     HBX_REQUIRE(decoding.state, decoding.instances.size() < header.instanceCount,
                 "too many symbol instances");
@@ -151,10 +147,10 @@ HbxResult decodeStrip(Decoding& decoding, int32_t stripT, int32_t s) {
 HbxResult jb2DecodeSymbolInstances(Decoding& decoding) {
   const int32_t stripSize = 1 << decoding.header.logStripSize;
   int32_t stripT = 0;
-  MRC_TRY(decodeMove(*decoding.deltaT, -stripSize, stripT));
+  MRC_TRY(decodeMove(*decoding.decoders[kDeltaT], -stripSize, stripT));
   for (int32_t firstS = 0; decoding.instances.size() < decoding.header.instanceCount;) {
-    MRC_TRY(decodeMove(*decoding.deltaT, stripSize, stripT));
-    MRC_TRY(decodeMove(*decoding.firstS, 1, firstS));
+    MRC_TRY(decodeMove(*decoding.decoders[kDeltaT], stripSize, stripT));
+    MRC_TRY(decodeMove(*decoding.decoders[kFirstS], 1, firstS));
     MRC_TRY(decodeStrip(decoding, stripT, firstS));
   }
   return kOk;
