@@ -1,6 +1,7 @@
 // The symbol dictionary segment: ITU-T T.88 7.4.2 and 6.5, without refinement and aggregation.
 #include <algorithm>
 
+#include "imagelib/core/pcconv.h"
 #include "jb2/src/libjbig2/decint.h"
 #include "jb2/src/libjbig2/left_out.h"
 #include "jb2/src/libjbig2/segment_util.h"
@@ -121,11 +122,14 @@ HbxResult decodeOwnBitmap(Decoding& decoding, Jb2Symbol& symbol) {
                                      decoding.dictionary.genericContexts.span(), decoding.coded.mq);
 }
 
+// Turns each row into words where it lies. The bytes of its last word that it does not fill are
+// those of a white bitmap.
 HbxResult readRawRows(Jb2Source& source, const PlaneView& bitmap) {
   const size_t rowBytes = ceilDiv(bitmap.width, 8);
+  const LineConverter toWords = ip_selectSwapLineFunc(false);
   for (int32_t y = 0; rowBytes > 0 && y < bitmap.height; ++y) {
     MRC_TRY(jb2SourceRead(source, {bitmap.row(y), rowBytes}));
-    for (uint32_t& word : std::span(bitmap.words(y), bitmap.wordsPerRow())) word = byteSwap(word);
+    toWords(bitmap.row(y), bitmap.row(y), bitmap.wordsPerRow());
   }
   return kOk;
 }
