@@ -16,6 +16,8 @@ using enum HbxResult;
 constexpr PrefixCode kUncompressed1D = {0b000000001111, 12};
 constexpr PrefixCode kUncompressed2D = {0b0000001111, 10};
 constexpr int kEolZeros = t4::kEol.length - 1;
+constexpr int kEolsInEofb = 2;
+constexpr int kEolsInRtc = 6;
 
 // In uncompressed mode a code is so many zeros and a one. Fewer than kFiveWhite are as many white
 // pixels and a black one; from kExit on they leave the mode, after the white pixels in excess.
@@ -180,7 +182,8 @@ bool decodeParts(Line& line, bool oneDimensional) {
   }
 }
 
-int closingEols(const Jb2MmrDecoder& decoder) { return decoder.k < 0 ? 2 : 6; }
+// An EOFB ends T.6 data, an RTC ends T.4 data.
+int closingEols(const Jb2MmrDecoder& decoder) { return decoder.k < 0 ? kEolsInEofb : kEolsInRtc; }
 
 // Whether all further lines of a T.6 bitmap are white, and take no bits.
 bool isExhausted(Jb2MmrDecoder& decoder) {

@@ -48,8 +48,9 @@ HbxResult readRetentionFlags(Jb2Source& source, Jb2Segment& segment) {
   MRC_TRY(jb2SourceReadByte(source, flags));
   uint32_t count = flags >> kShortCountShift;
   if (count == kLongFormMark) {
-    MRC_TRY(jb2SourceReadNumber(source, 3, count));
-    count = (uint32_t{flags} << 24 | count) & lowBits(kLongCountBits);
+    constexpr size_t kRest = kLongFormBytes - sizeof flags;
+    MRC_TRY(jb2SourceReadNumber(source, kRest, count));
+    count = (uint32_t{flags} << 8 * kRest | count) & lowBits(kLongCountBits);
     MRC_TRY(jb2SourceExpect(source, count));
     MRC_TRY(jb2SourceReadByte(source, flags));
   }
@@ -76,7 +77,7 @@ HbxResult jb2ReadSegmentHeader(Jb2Source& source, Jb2Segment& segment) {
     MRC_TRY(jb2SourceReadNumber(source, referenceBytes(segment.number), reference.number));
     HBX_REQUIRE(source.state, reference.number < segment.number, "bad referenced segment number");
   }
-  MRC_TRY(jb2SourceReadNumber(source, flags & kLongPageFlag ? 4 : 1, segment.page));
+  MRC_TRY(jb2SourceReadNumber(source, pageBytes(flags & kLongPageFlag), segment.page));
   return jb2SourceReadFields(source, segment.dataLength);
 }
 

@@ -50,12 +50,16 @@ inline constexpr uint8_t kLongPageFlag = 0x40;
 inline constexpr uint8_t kDeferredNonRetainFlag = 0x80;
 inline constexpr int kShortCountShift = 5;
 inline constexpr uint32_t kLongFormMark = 7;  // In place of a short count.
+inline constexpr size_t kLongFormBytes = 4;   // The mark and the count.
 inline constexpr int kLongCountBits = 29;
 
 // The bytes of each number by which segment `number` refers to another.
 constexpr size_t referenceBytes(uint32_t number) {
   return number <= 256 ? 1 : number <= 65536 ? 2 : 4;
 }
+
+// The bytes of the page association.
+constexpr size_t pageBytes(bool longPage) { return longPage ? 4 : 1; }
 
 }  // namespace segment_header
 

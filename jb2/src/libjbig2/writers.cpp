@@ -29,7 +29,7 @@ HbxResult writeRetentionFlags(const Jb2File& file, const Jb2Segment& segment) {
   if (count <= kMostShortFormReferences) {
     flags |= count << kShortCountShift;
   } else {
-    MRC_TRY(writeNumber(file, file.sink, kLongFormMark << kLongCountBits | count, 4));
+    MRC_TRY(writeNumber(file, file.sink, kLongFormMark << kLongCountBits | count, kLongFormBytes));
   }
   for (size_t bit = 1; bit <= count; ++bit) {
     if (bit % 8 == 0) MRC_TRY(_dsPutc(file.sink, std::exchange(flags, 0)));
@@ -42,16 +42,16 @@ HbxResult writeRetentionFlags(const Jb2File& file, const Jb2Segment& segment) {
 
 HbxResult jb2WriteSegmentHeader(const Jb2File& file, const Jb2Segment& segment) {
   const bool longPage = !std::in_range<uint8_t>(segment.page);
-  MRC_TRY(writeNumber(file, file.sink, segment.number, 4));
+  MRC_TRY(writeNumber(file, file.sink, segment.number, sizeof segment.number));
   MRC_TRY(_dsPutc(file.sink, static_cast<uint8_t>(segment.type) | (longPage ? kLongPageFlag : 0) |
                                  (segment.deferredNonRetain ? kDeferredNonRetainFlag : 0)));
   MRC_TRY(writeRetentionFlags(file, segment));
   for (const Jb2Reference& reference : segment.references) {
     MRC_TRY(writeNumber(file, file.sink, reference.number, referenceBytes(segment.number)));
   }
-  MRC_TRY(writeNumber(file, file.sink, segment.page, longPage ? 4 : 1));
+  MRC_TRY(writeNumber(file, file.sink, segment.page, pageBytes(longPage)));
   MRC_TRY(dsMark(file.sink));
-  return writeNumber(file, file.sink, segment.dataLength, 4);
+  return writeNumber(file, file.sink, segment.dataLength, sizeof segment.dataLength);
 }
 
 HbxResult jb2WriteSegmentDataLength(const Jb2File& file, const Jb2Segment& segment) {
