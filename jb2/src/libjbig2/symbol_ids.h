@@ -10,7 +10,7 @@ namespace mrc {
 struct Jb2SymbolIds {
   explicit Jb2SymbolIds(const Allocator& memory) : symbols(memory) {}
 
-  // Decodes the next ID.
+  // Gives the symbol that the next ID names; an ID beyond the last symbol fails.
   HbxResult decode(const Jb2Symbol*& symbol);
 
   Jb2SymbolList symbols;
