@@ -79,10 +79,11 @@ LineConverter ip_selectSwapLineFunc(bool invert) {
   return invert ? swapWords<true> : swapWords<false>;
 }
 
-void copyBytesToLine(const uint8_t* bytes, int32_t count, uint8_t* line) {
+void copyBytesToLine(const uint8_t* bytes, int32_t count, uint8_t* line, bool invert) {
   const int32_t words = count / kWordBytes;
-  ip_selectSwapLineFunc(false)(bytes, line, words);
-  for (int32_t i = words * kWordBytes; i < count; ++i) line[rasterByte(i)] = bytes[i];
+  ip_selectSwapLineFunc(invert)(bytes, line, words);
+  const uint8_t flip = invert ? UINT8_MAX : 0;
+  for (int32_t i = words * kWordBytes; i < count; ++i) line[rasterByte(i)] = bytes[i] ^ flip;
 }
 
 IpwResult ip_getLineConverter(bool invert, LineDirection direction, bool color, LineConverter* line,

@@ -20,8 +20,9 @@ enum class LineDirection : uint32_t { kIntoRaster = 0, kOutOfRaster = 1, kOther 
 // An inverting converter complements every bit as well.
 LineConverter ip_selectSwapLineFunc(bool invert);
 
-// Stores exactly `count` bytes, given in pixel order, at the start of a raster line.
-void copyBytesToLine(const uint8_t* bytes, int32_t count, uint8_t* line);
+// Stores exactly `count` bytes, given in pixel order, at the start of a raster line, inverted if
+// `invert` is set.
+void copyBytesToLine(const uint8_t* bytes, int32_t count, uint8_t* line, bool invert = false);
 
 // Fills `channels` when `color` is set, else `line`; the other may be null.
 IpwResult ip_getLineConverter(bool invert, LineDirection direction, bool color, LineConverter* line,

@@ -19,18 +19,6 @@ size_t wholeWordBytes(const PlaneView& plane) {
   return static_cast<size_t>(plane.wordsPerRow()) * kWordBytes;
 }
 
-// The row's last word is not all there in `bytes`, and ends in zeros in the raster.
-void copyRawRow(Bytes bytes, const PlaneView& plane, int32_t y, bool invert) {
-  const int32_t last = plane.wordsPerRow() - 1;
-  const LineConverter convert = ip_selectSwapLineFunc(invert);
-  convert(bytes.data(), plane.row(y), last);
-
-  std::array<uint8_t, kWordBytes> tail = {};
-  std::ranges::copy(bytes.subspan(static_cast<size_t>(last) * kWordBytes), tail.begin());
-  convert(tail.data(), tail.data(), 1);
-  plane.words(y)[last] = load<uint32_t>(tail.data()) & lastWordMask(plane.width, plane.depth);
-}
-
 }  // namespace
 
 Band::Band(PIXR& raster, IoRows rows, IoReadOptions options)
@@ -71,7 +59,12 @@ IoResult copyRawRows(Bytes strip, const Band& band, bool invert) {
   if (strip.size() / band.planes().size() < rowBytes * band.rows().count) return kCorrupt;
   ByteReader rows(strip, std::endian::native);
   for (const PlaneView& plane : band.planes()) {
-    for (int32_t y = 0; y < plane.height; ++y) copyRawRow(rows.take(rowBytes), plane, y, invert);
+    for (int32_t y = 0; y < plane.height; ++y) {
+      // A row's bytes may end inside its last word; the rest of that word ends in zeros.
+      copyBytesToLine(rows.take(rowBytes).data(), static_cast<int32_t>(rowBytes), plane.row(y),
+                      invert);
+      clearBeyondWidth(plane.row(y), plane.width, plane.depth);
+    }
   }
   return kOk;
 }

@@ -202,8 +202,8 @@ void copyCachedRows(const StripCache& cache, int32_t row, const Band& band) {
   for (size_t c = 0; c < band.planes().size(); ++c) {
     const PlaneView& plane = band.planes()[c];
     for (int32_t y = 0; y < plane.height; ++y) {
-      uint32_t* end = std::copy_n(cached.planes()[c].words(y), plane.wordsPerRow(), plane.words(y));
-      end[-1] &= lastWordMask(plane.width, plane.depth);
+      std::copy_n(cached.planes()[c].words(y), plane.wordsPerRow(), plane.words(y));
+      clearBeyondWidth(plane.row(y), plane.width, plane.depth);
     }
   }
 }
