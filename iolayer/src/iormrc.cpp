@@ -1,5 +1,5 @@
 // The reader layer: recognising a container, and passing each operation to its back end.
-#include "iolayer/src/native_mrc.h"
+#include "iolayer/src/left_out.h"
 #include "iolayer/src/qdc/decoding.h"
 #include "iolayer/src/qdc/qdcread.h"
 #include "iolayer/src/reader_layer.h"

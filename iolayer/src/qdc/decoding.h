@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "iolayer/src/native_mrc.h"
 #include "iolayer/src/qdc/model.h"
 #include "iolayer/src/tiff/reading.h"
 
@@ -26,10 +25,6 @@ IoResult qdcTokParseStripRefs(const tiff::Image& image, Bytes strip, IoStripRefs
 IoResult qdcTokLoadDictionary(IPWState* state, QdcDocument& document, uint32_t number,
                               TCCompressionInfo& store);
 IoResult qdcDecodeTokenStrip(tiff::Image& image, Bytes strip, const tiff::Band& band);
-
-// There is no conversion for an image of the other polarity.
-inline constexpr Unsupported w_QdcConvertImage;
-inline constexpr Unsupported wp_QdcPcToPixr;
 
 IoResult qdcDecompressStrip(tiff::Image& image, const IoCodedStrip& strip, const tiff::Band& band);
 IoResult qdcDecodeStrip(tiff::Image& image, tiff::Extent strip, const tiff::Band& band);

@@ -3,6 +3,7 @@
 #include "imagelib/core/drawing.h"
 #include "imagelib/ops/morphology.h"
 #include "imagelib/ops/predefined_strels.h"
+#include "iolayer/src/left_out.h"
 #include "iolayer/src/qdc/decoding.h"
 
 namespace mrc {

@@ -1,4 +1,4 @@
-// The back end for native MRC streams, which this library does not contain.
+// The operations of the reader layer that exist in name only: they answer kUnsupported.
 #pragma once
 
 #include "iolayer/src/io_types.h"
@@ -10,6 +10,7 @@ struct Unsupported {
   constexpr IoResult operator()(const auto&...) const { return IoResult::kUnsupported; }
 };
 
+// The back end for native MRC streams, which this library does not contain.
 inline constexpr Unsupported MRC_InitInstance;
 inline constexpr Unsupported MRC_SetMallocFuncs;
 inline constexpr Unsupported MRC_GetInstance;
@@ -40,5 +41,9 @@ inline constexpr Unsupported wp_MrcUnpackImage;
 inline constexpr Unsupported wp_MrcIPWState;
 inline constexpr Unsupported wp_MrcDecompressStripMH;
 inline constexpr Unsupported wp_MrcDecompressStripMMR;
+
+// QDCF has no conversion for an image of the other polarity.
+inline constexpr Unsupported w_QdcConvertImage;
+inline constexpr Unsupported wp_QdcPcToPixr;
 
 }  // namespace mrc
