@@ -12,17 +12,32 @@ using Curve = float (*)(float);
 
 constexpr int kCubeRootSteps = 25;
 constexpr float kCubeRootTolerance = 0.00001F;
-constexpr float kToeOffset = 0.13793103F;  // 16 / 116.
+
+// CIE's f(t) is a cube root above kLinearLimit, and a straight line below it.
+constexpr float kLinearLimit = 0.008856F;
+constexpr float kLinearSlope = 7.787F;
+constexpr float kToeOffset = 0.13793103F;    // 16 / 116.
+constexpr float kExpandLimit = 0.20689303F;  // f(kLinearLimit).
+constexpr float kExpandSlope = 0.12841916F;  // 1 / kLinearSlope.
+
+// The D65 white's X and Z for a Y of 1, and their reciprocals.
+constexpr float kWhiteX = 0.9505F;
+constexpr float kWhiteZ = 1.089F;
+constexpr float kPerWhiteX = 1.0520779F;
+constexpr float kPerWhiteZ = 0.9182736F;
+
 constexpr float kIccOffset = 128;
 
 float unchanged(float value) { return value; }
 
 Rgb toRgb(Lab lab, Curve encode) {
+  // L* is 116 f(Y) - 16, a* 500 (f(X) - f(Y)), and b* 200 (f(Y) - f(Z)).
   const float fy = (lab[0] + 16) * 0.00862069F;
-  const float x = labExpand(fy + lab[1] * 0.002F) * 0.9505F;
+  const float x = labExpand(fy + lab[1] * 0.002F) * kWhiteX;
   const float y = labExpand(fy);
-  const float z = labExpand(fy - lab[2] * 0.005F) * 1.089F;
+  const float z = labExpand(fy - lab[2] * 0.005F) * kWhiteZ;
   const auto byteOf = [&](float value) { return truncatedByte(encode(value) * 256); };
+  // From XYZ to the primaries of sRGB (IEC 61966-2-1).
   return {byteOf(3.241F * x - 1.5374F * y - 0.4986F * z),
           byteOf(-0.9692F * x + 1.876F * y + 0.0416F * z),
           byteOf(0.0556F * x - 0.204F * y + 1.057F * z)};
@@ -33,9 +48,10 @@ Lab toLab(Rgb rgb, Curve decode) {
   const float r = valueOf(rgb[0]);
   const float g = valueOf(rgb[1]);
   const float b = valueOf(rgb[2]);
-  const float fx = labCompand((0.4124F * r + 0.3576F * g + 0.1805F * b) * 1.0520779F);
+  // From the primaries of sRGB to XYZ, relative to the white.
+  const float fx = labCompand((0.4124F * r + 0.3576F * g + 0.1805F * b) * kPerWhiteX);
   const float fy = labCompand(0.2126F * r + 0.7152F * g + 0.0722F * b);
-  const float fz = labCompand((0.0193F * r + 0.1192F * g + 0.9505F * b) * 0.9182736F);
+  const float fz = labCompand((0.0193F * r + 0.1192F * g + 0.9505F * b) * kPerWhiteZ);
   return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
 }
 
@@ -107,10 +123,10 @@ float labCubeRoot(float x, float tolerance) {
 }
 
 float labCompand(float t) {
-  return t > 0.008856F ? labCubeRoot(t, kCubeRootTolerance) : 7.787F * t + kToeOffset;
+  return t > kLinearLimit ? labCubeRoot(t, kCubeRootTolerance) : kLinearSlope * t + kToeOffset;
 }
 
-float labExpand(float u) { return u >= 0.20689303F ? u * u * u : (u - kToeOffset) * 0.12841916F; }
+float labExpand(float u) { return u >= kExpandLimit ? u * u * u : (u - kToeOffset) * kExpandSlope; }
 
 float srgbDecode(float encoded) {
   return encoded > 0.04045F ? std::pow((encoded + 0.055F) * 0.9478673F, 2.4F)

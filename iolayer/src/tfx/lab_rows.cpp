@@ -166,6 +166,7 @@ IoResult tfxRgbToLabChannels(const ColorPlanes& planes, LabVariant variant, LabD
     const int32_t r = linear[red];
     const int32_t g = linear[green];
     const int32_t b = linear[blue];
+    // From the primaries of sRGB to XYZ relative to the white, times 2^14.
     const int32_t fx = compand(0x1BC4 * r + 0x1814 * g + 0x0C27 * b);
     const int32_t fy = compand(0x0D9B * r + 0x2DC5 * g + 0x049E * b);
     const int32_t fz = compand(0x0122 * r + 0x0701 * g + 0x37DC * b);

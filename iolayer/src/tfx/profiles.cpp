@@ -60,6 +60,8 @@ IoResult refine(IoDocType& pageClass, IoDocType ClassRow::*column) {
   return kOk;
 }
 
+// Any other horizontal resolution makes a page's class one of any resolution.
+constexpr uint32_t kUsualDpi[] = {200, 300, 400};
 constexpr IoDpi kMinimalDpi[] = {{200, 100}, {204, 98}, {200, 200}, {204, 196}};
 constexpr IoDpi kBilevelDpi[] = {{200, 100}, {204, 98},   {200, 200},  {204, 196}, {204, 391},
                                  {300, 300}, {300, 600},  {408, 391},  {400, 400}, {400, 800},
@@ -155,7 +157,7 @@ IoResult TFX_ClassifyPage(TfxDocument& document, IoDocType* pageClass) {
     MRC_TRY(refine(*pageClass, &ClassRow::withSharedData));
   }
   if (primary.type != IoImageType::kBitonal && *pageClass <= kProfileF) *pageClass = kProfileC;
-  if (!contains(std::array{200U, 300U, 400U}, primary.resolution.x)) {
+  if (!contains(kUsualDpi, primary.resolution.x)) {
     MRC_TRY(refine(*pageClass, &ClassRow::atAnyDpi));
   }
   document.profile = rowOf(*pageClass).profile;

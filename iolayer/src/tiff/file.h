@@ -69,7 +69,7 @@ class Record : public ByteReader {
   IoResult read(const File& file, uint64_t offset, size_t size);
 
  private:
-  std::array<uint8_t, 32> bytes_ = {};
+  std::array<uint8_t, 32> bytes_ = {};  // The largest is an annotation entry with five values.
 };
 
 // One number of the file.
