@@ -32,6 +32,7 @@ IoResult rangesOf(LabVariant variant, LabDecode decode, LabRanges* ranges) {
 
 // value * factor + offset. A file chooses the ranges, so both are kept from overflowing it.
 struct Ramp {
+  Ramp() = default;
   Ramp(double exactFactor, double exactOffset)
       : factor(truncated(exactFactor)), offset(truncated(exactOffset)) {}
 
@@ -41,19 +42,34 @@ struct Ramp {
   }
   int64_t operator()(int64_t value) const { return value * factor + offset; }
 
-  int64_t factor;
-  int64_t offset;
+  int64_t factor = 0;
+  int64_t offset = 0;
 };
 
 // A component is `weight` times a difference of companded values, less `bias`.
-Ramp codeToCompanded(LabRange range, double weight, double bias = 0) {
+Ramp codeToCompanded(LabRange range, double weight, double bias) {
   return {range.span() / (255 * weight) * kCompandedOne,
           (range.min + bias) / weight * kCompandedOne};
 }
 
-Ramp compandedToCode(LabRange range, double weight, double bias = 0) {
+Ramp compandedToCode(LabRange range, double weight, double bias) {
   return {weight * 256 * 8 / range.span(),
           (range.min + bias) * -256 / range.span() * (1 << kCodeBits)};
+}
+
+// L* is 116 f(Y) - 16, a* 500 (f(X) - f(Y)), and b* 200 (f(Y) - f(Z)).
+struct LabRamps {
+  Ramp lightness;
+  Ramp redGreen;
+  Ramp yellowBlue;
+};
+
+IoResult rampsOf(LabVariant variant, LabDecode decode, Ramp (*ramp)(LabRange, double, double),
+                 LabRamps* ramps) {
+  LabRanges ranges = {};
+  MRC_TRY(rangesOf(variant, decode, &ranges));
+  *ramps = {ramp(ranges[0], 116, 16), ramp(ranges[1], 500, 0), ramp(ranges[2], 200, 0)};
+  return kOk;
 }
 
 // CIELAB's signed a and b differ from codes with an offset of 128 in this bit.
@@ -122,11 +138,8 @@ const LabInverseTables& tfxGetLabInverseTables() {
 }
 
 IoResult tfxLabToRgbChannels(const ColorPlanes& planes, LabVariant variant, LabDecode decode) {
-  LabRanges ranges = {};
-  MRC_TRY(rangesOf(variant, decode, &ranges));
-  const Ramp lightness = codeToCompanded(ranges[0], 116, 16);
-  const Ramp redGreen = codeToCompanded(ranges[1], 500);
-  const Ramp yellowBlue = codeToCompanded(ranges[2], 200);
+  LabRamps ramps;
+  MRC_TRY(rampsOf(variant, decode, codeToCompanded, &ramps));
   const uint8_t flip = chromaFlipOf(variant);
 
   const LabInverseTables& tables = tfxGetLabInverseTables();
@@ -137,10 +150,10 @@ IoResult tfxLabToRgbChannels(const ColorPlanes& planes, LabVariant variant, LabD
     return tables.gamma[std::clamp<int32_t>((linear + 0x200) >> 13, 0, tables.gamma.size() - 1)];
   };
   convertPixels(planes, [=](uint8_t l, uint8_t a, uint8_t b) -> Rgb {
-    const int64_t fy = lightness(l);
-    const int32_t x = expand(fy + redGreen(a ^ flip));
+    const int64_t fy = ramps.lightness(l);
+    const int32_t x = expand(fy + ramps.redGreen(a ^ flip));
     const int32_t y = expand(fy);
-    const int32_t z = expand(fy - yellowBlue(b ^ flip));
+    const int32_t z = expand(fy - ramps.yellowBlue(b ^ flip));
     // The sRGB matrix with the white point folded in, times 512.
     return {encode(1577 * x - 787 * y - 278 * z), encode(-471 * x + 960 * y + 23 * z),
             encode(27 * x - 104 * y + 589 * z)};
@@ -149,11 +162,8 @@ IoResult tfxLabToRgbChannels(const ColorPlanes& planes, LabVariant variant, LabD
 }
 
 IoResult tfxRgbToLabChannels(const ColorPlanes& planes, LabVariant variant, LabDecode decode) {
-  LabRanges ranges = {};
-  MRC_TRY(rangesOf(variant, decode, &ranges));
-  const Ramp lightness = compandedToCode(ranges[0], 116, 16);
-  const Ramp redGreen = compandedToCode(ranges[1], 500);
-  const Ramp yellowBlue = compandedToCode(ranges[2], 200);
+  LabRamps ramps;
+  MRC_TRY(rampsOf(variant, decode, compandedToCode, &ramps));
   const auto linear = tabulate<std::array<int32_t, 256>>(
       255, [](float encoded) { return std::round(4096 * srgbDecode(encoded)); });
 
@@ -170,8 +180,8 @@ IoResult tfxRgbToLabChannels(const ColorPlanes& planes, LabVariant variant, LabD
     const int32_t fx = compand(0x1BC4 * r + 0x1814 * g + 0x0C27 * b);
     const int32_t fy = compand(0x0D9B * r + 0x2DC5 * g + 0x049E * b);
     const int32_t fz = compand(0x0122 * r + 0x0701 * g + 0x37DC * b);
-    return {codeOf(lightness(fy), 0), codeOf(redGreen(fx - fy), chromaFlipOf(variant)),
-            codeOf(yellowBlue(fy - fz), chromaFlipOf(variant))};
+    return {codeOf(ramps.lightness(fy), 0), codeOf(ramps.redGreen(fx - fy), chromaFlipOf(variant)),
+            codeOf(ramps.yellowBlue(fy - fz), chromaFlipOf(variant))};
   });
   return kOk;
 }
