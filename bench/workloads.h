@@ -1,4 +1,5 @@
-// The work that is measured, all of it on documents made from the sample page.
+// The work that is measured: documents made from the sample page, a made-up halftone and many small
+// pages.
 #pragma once
 
 #include <cstdint>
