@@ -5,19 +5,6 @@ namespace mrc {
 
 using enum IpwResult;
 
-size_t PieceReader::detach() {
-  constexpr int kMostBitsKept = 31;
-  refill();
-  // No more than this was carried over, so the surplus bytes all came from this piece.
-  for (; count_ > kMostBitsKept; count_ -= 8) --next_;
-  window_ &= ~(~uint64_t{0} >> count_);
-
-  const size_t untaken = end_ - next_;
-  bytesToEnd_ -= untaken;
-  next_ = end_ = nullptr;
-  return untaken;
-}
-
 IpwResult RowStream::enter(const CodedPiece& piece) {
   if (piece.continueRun && !runOpen) return kInvalidParameter;
   if (piece.continueStream && !streamOpen) return kInvalidParameter;

@@ -43,6 +43,35 @@ TEST(BitReader, GivesTheDataThenZerosAndKnowsWhenItRanOut) {
   }
 }
 
+// A caller hands the untaken bytes back with the next piece, as the row decoders' callers do.
+TEST(PieceReader, GivesTheSameBitsHoweverTheDataIsCut) {
+  std::mt19937 random(2);
+  for (int size = 0; size < 40; ++size) {
+    const ByteString data = noise(size, 1, 8).samples;
+    PieceReader reader;
+    size_t taken = 0;
+    uint64_t position = 0;
+    while (position < data.size() * 8) {
+      const size_t cut = std::min(data.size(), taken + random() % 12);
+      reader.attach(Bytes(data).subspan(taken, cut - taken));
+      for (;;) {
+        const int count = static_cast<int>(random() % 33);
+        reader.refill();
+        if (count > reader.buffered()) break;
+        ASSERT_EQ(reader.peek(count), bitsAt(data, position, count));
+        reader.skip(count);
+        position += count;
+        ASSERT_EQ(reader.position(), position);
+      }
+      const size_t untaken = reader.detach();
+      ASSERT_LE(reader.buffered(), PieceReader::kMostBitsKept);
+      ASSERT_EQ(reader.position(), position);
+      taken = cut - untaken;
+      ASSERT_EQ(taken * 8 - reader.buffered(), position);
+    }
+  }
+}
+
 TEST(ByteReader, ReadsBothOrdersAndStaysFailedAfterAShortRead) {
   const ByteString data = {1, 2, 3, 4, 5};
   EXPECT_EQ(ByteReader(data, std::endian::little).u32(), 0x04030201u);
