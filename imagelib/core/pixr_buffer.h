@@ -31,6 +31,11 @@ IpwResult i_computePixrGeometry(const IPWState& state, Size size, int32_t depth,
 IpwResult w_computePixrGeometry(IPWState* state, Size size, int32_t depth, int32_t frame,
                                 PixrGeometry* geometry);
 
+// How far pixel (0, 0) lies from the first pixel of the frame.
+inline int64_t frameOffset(int32_t bytesPerLine, int32_t depth, int32_t frame) {
+  return int64_t{frame} * bytesPerLine + int64_t{frame} * depth / 8;
+}
+
 // How far pixel (0, 0) lies from the start of `buffer`, once it is aligned to the word size.
 IpwResult i_computePixrDataOffset(const IPWState& state, const uint8_t* buffer,
                                   int32_t bytesPerLine, int32_t depth, int32_t frame,

@@ -63,8 +63,7 @@ IpwResult checkOneChannel(IPWState* state, const PIXR* pixr) {
 
 uint8_t* imageOrigin(const PIXR& channel) {
   if (!channel.framedOrigin) return nullptr;
-  const ptrdiff_t frame = channel.frame;
-  return channel.framedOrigin + frame * channel.bytesPerLine + frame * channel.depth / 8;
+  return channel.framedOrigin + frameOffset(channel.bytesPerLine, channel.depth, channel.frame);
 }
 
 int32_t framed(int32_t size, int32_t frame) { return saturate<int32_t>(size + int64_t{2} * frame); }

@@ -15,10 +15,6 @@ constexpr int32_t kLongWordBytes = 8;
 // Every buffer has room to move its image from a 4-byte to an 8-byte boundary.
 constexpr int32_t kAlignmentSlack = kLongWordBytes - kWordBytes;
 
-int64_t frameOffset(int32_t bytesPerLine, int32_t depth, int32_t frame) {
-  return int64_t{frame} * bytesPerLine + int64_t{frame} * depth / 8;
-}
-
 int32_t alignmentShift(const IPWState& state, const uint8_t* buffer, int64_t imageOffset) {
   const bool aligned = (reinterpret_cast<uintptr_t>(buffer) + imageOffset) % kLongWordBytes == 0;
   return ip_getWordSize(state) == kLongWordBytes && !aligned ? kAlignmentSlack : 0;
