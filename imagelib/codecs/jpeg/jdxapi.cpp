@@ -283,10 +283,4 @@ IpwResult jdx_input_complete(JdxDecompressor& jdx, bool* complete) {
   });
 }
 
-IpwResult jinit_phuff_decoder() { return kNotImplemented; }
-IpwResult jinit_merged_upsampler() { return kNotImplemented; }
-IpwResult jpeg_idct_4x4() { return kNotImplemented; }
-IpwResult jpeg_idct_2x2() { return kNotImplemented; }
-IpwResult jpeg_idct_1x1() { return kNotImplemented; }
-
 }  // namespace mrc

@@ -120,12 +120,4 @@ IpwResult jdx_start_output(JdxDecompressor& jdx, int32_t scan);
 IpwResult jdx_finish_output(JdxDecompressor& jdx);
 IpwResult jdx_input_complete(JdxDecompressor& jdx, bool* complete);
 
-// What stands for the parts of libjpeg that the API keeps out of reach: each answers
-// kNotImplemented. With C linkage they would replace libjpeg's own.
-IpwResult jinit_phuff_decoder();
-IpwResult jinit_merged_upsampler();
-IpwResult jpeg_idct_4x4();
-IpwResult jpeg_idct_2x2();
-IpwResult jpeg_idct_1x1();
-
 }  // namespace mrc

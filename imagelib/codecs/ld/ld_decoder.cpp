@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "imagelib/codecs/ld/ld_codes.h"
+#include "imagelib/codecs/left_out.h"
 
 namespace mrc {
 namespace {
@@ -212,8 +213,5 @@ IpwResult i_flushLD(LDEncState&, MutableBytes, size_t& written) {
   written = 0;
   return ip_flushLD();
 }
-
-IpwResult ip_writeLDEOL() { return kNotImplemented; }
-IpwResult ip_flushLD() { return kNotImplemented; }
 
 }  // namespace mrc

@@ -53,7 +53,5 @@ size_t i_getLDEncStateSize(int32_t width);
 IpwResult i_initLDEncState(LDEncState& ld, const Allocator& allocator, int32_t width);
 IpwResult i_writeLDEOL(LDEncState& ld, MutableBytes output, size_t& written);
 IpwResult i_flushLD(LDEncState& ld, MutableBytes output, size_t& written);
-IpwResult ip_writeLDEOL();
-IpwResult ip_flushLD();
 
 }  // namespace mrc

@@ -116,11 +116,4 @@ IpwResult i_estimateTCSize(const PlaneView& image, uint32_t* bytes) {
   return kOk;
 }
 
-IpwResult ip_fixupTCCompressionInfoPtrs() { return kNotImplemented; }
-IpwResult ip_fixupSymbolArrayPtrs() { return kNotImplemented; }
-IpwResult ip_fixupTCSymbolTablePtrs() { return kNotImplemented; }
-IpwResult ip_fixupScanLinePtrs() { return kNotImplemented; }
-IpwResult ip_fixupTCGroupRunPtrs() { return kNotImplemented; }
-IpwResult ip_fixupTCSymbolPtrs() { return kNotImplemented; }
-
 }  // namespace mrc

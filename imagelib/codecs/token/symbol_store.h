@@ -74,12 +74,4 @@ void* ip_relocateBlock(IPWState* state, void** block, size_t bytes);
 // The bytes that a bitonal image would take as tokens; 0 on failure.
 IpwResult i_estimateTCSize(const PlaneView& image, uint32_t* bytes);
 
-// Not implemented: no block of a store is ever moved.
-IpwResult ip_fixupTCCompressionInfoPtrs();
-IpwResult ip_fixupSymbolArrayPtrs();
-IpwResult ip_fixupTCSymbolTablePtrs();
-IpwResult ip_fixupScanLinePtrs();
-IpwResult ip_fixupTCGroupRunPtrs();
-IpwResult ip_fixupTCSymbolPtrs();
-
 }  // namespace mrc

@@ -61,18 +61,4 @@ IpwResult i_wdYccToRgb(std::span<const CoefficientPlane> components, int32_t fir
   return kOk;
 }
 
-IpwResult ip_arithDecoding() { return kNotImplemented; }
-IpwResult ip_arithDecodingInit() { return kNotImplemented; }
-IpwResult ip_arithDecodingEnd() { return kNotImplemented; }
-IpwResult ip_dataDecodingInit() { return kNotImplemented; }
-IpwResult ip_dataDecodingTerm() { return kNotImplemented; }
-IpwResult ip_inputbits() { return kNotImplemented; }
-
-IpwResult i_wdArithDecoding() { return ip_arithDecoding(); }
-IpwResult i_wdArithDecodingInit() { return ip_arithDecodingInit(); }
-IpwResult i_wdArithDecodingEnd() { return ip_arithDecodingEnd(); }
-IpwResult i_wdDataDecodingInit() { return ip_dataDecodingInit(); }
-IpwResult i_wdDataDecodingTerm() { return ip_dataDecodingTerm(); }
-IpwResult i_wdInputbits() { return ip_inputbits(); }
-
 }  // namespace mrc::wavelet

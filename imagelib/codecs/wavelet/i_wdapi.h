@@ -30,19 +30,4 @@ IpwResult i_wdSelectSynthesis(const CoefficientPlane& region, std::span<int16_t>
 IpwResult i_wdYccToRgb(std::span<const CoefficientPlane> components, int32_t firstRow,
                        std::span<const PlaneView> channels);
 
-// The arithmetic-coded variant is not implemented.
-IpwResult ip_arithDecoding();
-IpwResult ip_arithDecodingInit();
-IpwResult ip_arithDecodingEnd();
-IpwResult ip_dataDecodingInit();
-IpwResult ip_dataDecodingTerm();
-IpwResult ip_inputbits();
-
-IpwResult i_wdArithDecoding();
-IpwResult i_wdArithDecodingInit();
-IpwResult i_wdArithDecodingEnd();
-IpwResult i_wdDataDecodingInit();
-IpwResult i_wdDataDecodingTerm();
-IpwResult i_wdInputbits();
-
 }  // namespace mrc::wavelet
