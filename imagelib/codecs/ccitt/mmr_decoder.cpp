@@ -14,10 +14,10 @@ namespace {
 
 using enum IpwResult;
 using t4::kEol;
+using t4::kEolZeros;
 
 constexpr int32_t kLargestPosition = 1 << 30;  // Leaves room to add any one code.
 constexpr int32_t kClosingEntries = 3;
-constexpr int32_t kEolZeros = kEol.length - 1;
 constexpr int32_t kEmptyRowsInRtc = 5;  // Between its six EOLs.
 
 // One at every pixel, and the two runs of a horizontal mode that ends the row.

@@ -10,6 +10,7 @@
 namespace mrc::t4 {
 
 inline constexpr PrefixCode kEol = {1, 12};
+inline constexpr int kEolZeros = kEol.length - 1;
 inline constexpr PrefixCode kEofb = {kEol.bits << kEol.length | kEol.bits, 2 * kEol.length};
 
 // A run is any number of make-up codes, for multiples of kMakeUpStep, and one terminating code.

@@ -16,7 +16,6 @@ using Step = LDCursor::Step;
 
 constexpr int kGroupBits = 7;
 constexpr int kMostGroups = 5;  // Enough for any 32-bit number.
-constexpr int kLongestPatternCode = 9;
 
 using PatternRow = std::array<uint8_t, kPatternCount>;
 
