@@ -80,6 +80,8 @@ class BitReader : public BitWindow {
 
   Bytes data() const { return data_; }
   uint64_t position() const { return uint64_t{next_} * 8 - count_; }
+  // The bytes that bits have been taken from, the last perhaps in part.
+  uint64_t bytesBegun() const { return (position() + 7) / 8; }
   // Negative once bits beyond the data have been taken.
   int64_t bitsLeft() const { return static_cast<int64_t>(data_.size() * 8 - position()); }
   bool overrun() const { return bitsLeft() < 0; }

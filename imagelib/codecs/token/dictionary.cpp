@@ -92,7 +92,7 @@ class DictionaryReader {
     uint32_t codedBytes = 0;
     MRC_TRY(ip_readTCInteger(bits_, &codedBytes));
     ByteReader in(bits_.data(), std::endian::big);
-    in.skip((bits_.position() + 7) / 8);
+    in.skip(bits_.bytesBegun());
     const Bytes coded = in.take(codedBytes);
     if (!in.ok()) return kBufferOverflow;
     if (coded.empty()) {
