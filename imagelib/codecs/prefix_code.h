@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/bit_reader.h"
+
 namespace mrc {
 
 struct PrefixCode {
@@ -28,6 +30,14 @@ constexpr std::array<PrefixCode, kCount> spelledCodes(std::string_view digits) {
   }
   if (index + 1 != kCount) std::abort();
   return codes;
+}
+
+// Takes `code` if it comes next.
+inline bool takeCode(BitReader& bits, PrefixCode code) {
+  bits.refill();
+  if (bits.peek(code.length) != code.bits) return false;
+  bits.skip(code.length);
+  return true;
 }
 
 struct PrefixMatch {

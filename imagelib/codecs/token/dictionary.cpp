@@ -26,7 +26,7 @@ class DictionaryReader {
   IpwResult read() {
     MRC_TRY(readHeader());
     int32_t height = 0;
-    while (!takeMark(bits_, kEndMark)) {
+    while (!takeCode(bits_, kEndMark)) {
       int64_t step = 0;
       MRC_TRY(readValue(bits_, kSizeSteps, &step));
       MRC_TRY(grow(height, step + 1));
@@ -64,7 +64,7 @@ class DictionaryReader {
   // Widens the class by each of its symbols.
   IpwResult readSymbols(Size& classSize) {
     int32_t width = 0;
-    while (!takeMark(bits_, kEndMark)) {
+    while (!takeCode(bits_, kEndMark)) {
       int64_t step = 0;
       int64_t useCount = 0;
       MRC_TRY(readValue(bits_, kSizeSteps, &step));

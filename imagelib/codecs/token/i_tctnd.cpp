@@ -87,7 +87,7 @@ class PageReader {
       MRC_TRY(draw(symbol, cornerOf(symbol.size, s, t)));
       ++instances_;
 
-      if (takeMark(bits_, kEndOfStrip)) return kOk;
+      if (takeCode(bits_, kEndOfStrip)) return kOk;
       int64_t step = 0;
       MRC_TRY(readValue(bits_, *header_.sSteps, &step));
       s += step + header_.sOffset + (header_.transposed ? symbol.size.height : symbol.size.width);

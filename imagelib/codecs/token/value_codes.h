@@ -52,14 +52,6 @@ inline IpwResult nextCode(BitReader& bits) {
   return bits.overrun() ? IpwResult::kBufferOverflow : IpwResult::kOk;
 }
 
-// Takes `mark` if it comes next.
-inline bool takeMark(BitReader& bits, PrefixCode mark) {
-  bits.refill();
-  if (bits.peek(mark.length) != mark.bits) return false;
-  bits.skip(mark.length);
-  return true;
-}
-
 inline IpwResult readValue(BitReader& bits, const ValueCode& code, int64_t* value) {
   MRC_TRY(nextCode(bits));
   if (bits.peek(code.escapePrefix.length) == code.escapePrefix.bits) [[unlikely]] {

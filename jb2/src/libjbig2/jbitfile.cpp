@@ -39,7 +39,7 @@ HbxResult jbfReadBitsAcross(Jb2BitFile& bits, int count, uint32_t& value) {
 }
 
 const uint8_t* jbfTell(const Jb2BitFile& bits) {
-  return bits.reader.data().data() + (bits.reader.position() + 7) / 8;
+  return bits.reader.data().data() + bits.reader.bytesBegun();
 }
 
 void jbfFlush(Jb2BitFile& bits) {

@@ -15,7 +15,7 @@ using enum HbxResult;
 
 constexpr PrefixCode kUncompressed1D = {0b000000001111, 12};
 constexpr PrefixCode kUncompressed2D = {0b0000001111, 10};
-constexpr int kEolZeros = t4::kEol.length - 1;
+using t4::kEolZeros;
 constexpr int kEolsInEofb = 2;
 constexpr int kEolsInRtc = 6;
 
@@ -33,13 +33,6 @@ constexpr char kBadTransitions[] = "error in line transitions";
 int leadingZeros(BitReader& bits) {
   bits.refill();
   return std::countl_zero(bits.peek(32));
-}
-
-bool take(BitReader& bits, PrefixCode code) {
-  bits.refill();
-  if (bits.peek(code.length) != code.bits) return false;
-  bits.skip(code.length);
-  return true;
 }
 
 void skipFillBits(BitReader& bits) {
@@ -132,13 +125,13 @@ class Line {
 void jb2MmrDecode1D(Line& line) {
   while (!line.full() && line.run()) {
   }
-  line.uncompressed = !line.full() && take(line.bits, kUncompressed1D);
+  line.uncompressed = !line.full() && takeCode(line.bits, kUncompressed1D);
 }
 
 void jb2MmrDecode2D(Line& line) {
   while (!line.full() && line.mode()) {
   }
-  line.uncompressed = !line.full() && take(line.bits, kUncompressed2D);
+  line.uncompressed = !line.full() && takeCode(line.bits, kUncompressed2D);
 }
 
 void jb2MmrDecodeUncompressed(Line& line) {
@@ -235,7 +228,7 @@ int jb2MmrSkipEols(Jb2MmrDecoder& decoder) {
   int count = 0;
   for (; count < closingEols(decoder); ++count) {
     if (decoder.k >= 0) skipFillBits(decoder.bits);
-    if (!take(decoder.bits, t4::kEol)) break;
+    if (!takeCode(decoder.bits, t4::kEol)) break;
     if (decoder.k > 0) decoder.oneDimensional = decoder.bits.read(1);
   }
   return count;
