@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include "tests/reader/fixture.h"
+#include "tests/Mrc/reader/fixture.h"
 #include "tests/support/jbig2_encoder.h"
 #include "tests/support/jpeg_encoder.h"
 #include "tests/support/ld_encoder.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "tests/reader/fixture.h"
+#include "tests/Mrc/reader/fixture.h"
 
 namespace mrc::test {
 namespace {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "tests/qd/image_fixture.h"
+#include "tests/Mrc/qd/image_fixture.h"
 
 namespace mrc::test {
 namespace {

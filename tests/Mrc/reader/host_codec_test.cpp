@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/reader/fixture.h"
+#include "tests/Mrc/reader/fixture.h"
 
 namespace mrc::test {
 namespace {

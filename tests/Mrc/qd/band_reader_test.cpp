@@ -3,7 +3,7 @@
 
 #include "Mrc/src/qd/compositor.h"
 #include "Mrc/src/qd/region_reader.h"
-#include "tests/qd/image_fixture.h"
+#include "tests/Mrc/qd/image_fixture.h"
 
 namespace mrc::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <functional>
 
-#include "tests/reader/fixture.h"
+#include "tests/Mrc/reader/fixture.h"
 
 namespace mrc::test {
 namespace {

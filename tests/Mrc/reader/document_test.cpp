@@ -1,7 +1,7 @@
 // Opening documents, selecting pages and asking about them.
 #include <array>
 
-#include "tests/reader/fixture.h"
+#include "tests/Mrc/reader/fixture.h"
 
 namespace mrc::test {
 namespace {

@@ -1,5 +1,5 @@
 // Decoding items: polarity, masks, layers of several images, and what cannot be decoded.
-#include "tests/reader/fixture.h"
+#include "tests/Mrc/reader/fixture.h"
 
 namespace mrc::test {
 namespace {

@@ -1,5 +1,5 @@
 // JBIG2 layer images, through the public interface.
-#include "tests/reader/fixture.h"
+#include "tests/Mrc/reader/fixture.h"
 #include "tests/support/jbig2_encoder.h"
 #include "tests/support/stroke_font.h"
 
