@@ -7,6 +7,7 @@
 #include "Mrc/src/qd/image.h"
 #include "Mrc/src/support/row_transfer.h"
 #include "imagelib/core/pcconv.h"
+#include "imagelib/core/rasterop.h"
 
 namespace mrc {
 
@@ -83,8 +84,9 @@ QK_RESULT ImageReader::Init(const Image& image, RowLayout layout, std::optional<
 
   const int32_t depth = channels_[0].depth;
   if (left_ * depth % kWordBits == 0) return kOk;
-  return shifted_.allocate(allocator(), channelCount_ * wordsFor(width_, depth)) ? kOk
-                                                                                 : kOutOfMemory;
+  if (!shifted_.allocate(allocator(), channelCount_ * wordsFor(width_, depth))) return kOutOfMemory;
+  std::fill(shifted_.begin(), shifted_.end(), 0);  // What lies beyond the width is never shown.
+  return kOk;
 }
 
 QK_RESULT ImageReader::ReadStrip(uint8_t* buffer, uint32_t plane, uint32_t rowCount) {
@@ -119,14 +121,16 @@ uint8_t* ImageReader::windowRow(int32_t channel, int32_t y) {
   const PlaneView& plane = channels_[channel];
   const int32_t offset = left_ * plane.depth;
   uint32_t* from = plane.words(y) + offset / kWordBits;
-  const int32_t shift = offset % kWordBits;
-  if (shift == 0) return reinterpret_cast<uint8_t*>(from);
+  if (offset % kWordBits == 0) return reinterpret_cast<uint8_t*>(from);
 
-  // The word after the window's last one is at worst in the frame.
   const int64_t words = wordsFor(width_, plane.depth);
-  uint32_t* to = shifted_.data() + channel * words;
-  for (int64_t i = 0; i < words; ++i) to[i] = from[i] << shift | from[i + 1] >> (kWordBits - shift);
-  return reinterpret_cast<uint8_t*>(to);
+  const PlaneView line = {.origin = reinterpret_cast<uint8_t*>(shifted_.data() + channel * words),
+                          .stride = words * kWordBytes,
+                          .width = width_,
+                          .height = 1,
+                          .depth = plane.depth};
+  copyBox(line, boxOf(line.size()), plane, {left_, y});
+  return line.origin;
 }
 
 void ImageReader::convertPlaneRow(int32_t channel, int32_t y, uint8_t* to) {

@@ -12,10 +12,6 @@ namespace {
 
 constexpr int32_t kColorPixelBytes = kColorChannels;
 
-void dropBeyondWidth(const PlaneView& plane, int32_t y) {
-  plane.words(y)[plane.wordsPerRow() - 1] &= lastWordMask(plane.width, plane.depth);
-}
-
 void importPlaneRow(Bytes row, const PlaneView& plane, int32_t y, RowImport how) {
   const int32_t words = std::min(saturate<int32_t>(row.size() / kWordBytes), plane.wordsPerRow());
   const size_t bytes = static_cast<size_t>(words) * kWordBytes;
@@ -25,7 +21,7 @@ void importPlaneRow(Bytes row, const PlaneView& plane, int32_t y, RowImport how)
   } else {
     ip_selectSwapLineFunc(how.invert)(row.data(), plane.row(y), words);
   }
-  dropBeyondWidth(plane, y);
+  clearBeyondWidth(plane.row(y), plane.width, plane.depth);
 }
 
 void importColorRow(Bytes row, std::span<const PlaneView> planes, int32_t y, RowImport how) {
@@ -33,7 +29,7 @@ void importColorRow(Bytes row, std::span<const PlaneView> planes, int32_t y, Row
                       planes[0].width);
   for (const PlaneView& plane : planes) {
     postProcessRow(plane.row(y), roundUp(plane.width, kWordBytes), how.swapWords, how.invert);
-    dropBeyondWidth(plane, y);
+    clearBeyondWidth(plane.row(y), plane.width, plane.depth);
   }
 }
 
