@@ -35,10 +35,9 @@ QK_RESULT combineTypesOf(const Image& image, uint32_t flags, PixelType output,
 }
 
 QK_RESULT renderReduced(Image& source, const RegionRequest& request, Image& target) {
-  ImageScaler& scaler = source.scaler();
-  MRC_TRY(scaler.PrepareReduce(source, request.position.x, target.GetWidth(), request.output));
   const int32_t rows = std::min(target.GetHeight(), request.output.height - request.position.y);
-  return scaler.reduce(source, request.position.y, rows, target);
+  return source.scaler().reduce(source, request.output,
+                                boxAt(request.position, {target.GetWidth(), rows}), target);
 }
 
 QK_RESULT renderOrderedDither(Image& source, const RegionRequest& request, Image& target) {

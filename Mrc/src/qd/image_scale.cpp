@@ -61,10 +61,11 @@ QK_RESULT Image::ResizeSmooth(Size size, uint32_t flags, OwnedImage* out) {
 
 QK_RESULT Image::ScaleToGray4(Size size, OwnedImage* out) {
   ImageScaler scaler(owner());
+  // An output that the image cannot be reduced to is refused before the gray image is made.
   MRC_TRY(scaler.PrepareReduce(*this, 0, size.width, size));
   OwnedImage gray;
   MRC_TRY(Create(owner(), PixelType::kGray4, size, resolution(), &gray));
-  MRC_TRY(scaler.reduce(*this, 0, size.height, *gray));
+  MRC_TRY(scaler.reduce(*this, size, boxOf(size), *gray));
   return commitResized(PixelType::kGray4, std::move(gray->raster_), kQualityPlain, out);
 }
 

@@ -75,10 +75,10 @@ void ImageScaler::ReleaseBandState() {
 }
 void ImageScaler::ReleaseTable() { static_cast<void>(w_freeScaleToGrayTable(state(), &table_)); }
 
-QK_RESULT ImageScaler::reduce(const Image& source, int32_t firstRow, int32_t rows,
-                              Image& band) const {
-  return IpwToResult(w_scaleToGrayWithTable(state(), source.raster(), firstRow, rows, table_,
-                                            bandState_, band.raster()));
+QK_RESULT ImageScaler::reduce(const Image& source, Size output, const Box& band, Image& target) {
+  MRC_TRY(PrepareReduce(source, band.x, band.width, output));
+  return IpwToResult(w_scaleToGrayWithTable(state(), source.raster(), band.y, band.height, table_,
+                                            bandState_, target.raster()));
 }
 
 QK_RESULT ImageScaler::dither(const Image& source, const Box& rect, Point phase,

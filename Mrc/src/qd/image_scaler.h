@@ -34,8 +34,9 @@ class ImageScaler final : public ApiObject {
   void ReleaseTable();
 
   const RescaleTable* rescaleTable() const { return rescale_; }
-  // Reduces `rows` rows of the prepared band, from `firstRow` on, into the top of a gray-4 image.
-  QK_RESULT reduce(const Image& source, int32_t firstRow, int32_t rows, Image& band) const;
+  // Reduces the part `band` of a bitonal image reduced to `output` into the top of a gray-4 image.
+  // Bands of the same columns share one preparation.
+  QK_RESULT reduce(const Image& source, Size output, const Box& band, Image& target);
   // Fills an image of the prepared type from a rectangle of a colour image.
   QK_RESULT dither(const Image& source, const Box& rect, Point phase, Image& target) const;
 

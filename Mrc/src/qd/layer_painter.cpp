@@ -80,8 +80,8 @@ bool LayerPainter::readsInPlace(const Part& part) const {
 
 QK_RESULT LayerPainter::scaleInto(const Part& part, Image& target) {
   if (reduction_ == Reduction::kWhole) {
-    MRC_TRY(prepareReduction(part));
-    return image_.scaler().reduce(image_, offsetOf(part).y, part.output.height, target);
+    return image_.scaler().reduce(image_, page_.toOutput(bounds_).size(),
+                                  boxAt(offsetOf(part), part.output.size()), target);
   }
 
   const Scaling scaling = scalingBetween(part.source.size(), part.output.size());
