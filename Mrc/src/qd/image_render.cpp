@@ -25,13 +25,33 @@ bool dithersOrdered(PixelType from, PixelType to, uint32_t flags, const uint8_t*
   return from == PixelType::kRgb && isPalette(to) && !wantsBest(flags) && !palette;
 }
 
-QK_RESULT combineTypesOf(const Image& image, uint32_t flags, PixelType output,
-                         CombineTypes* types) {
+// Flattens the layers that the flags put to use into `flat`, on the way to an output of `type`.
+// makeSelector(type, out) renders the image without its layers, and makeLayer(layer, type, out)
+// renders one of them, both at the size of the output.
+template <typename MakeSelector, typename MakeLayer>
+QK_RESULT flattenRendition(Image& image, uint32_t flags, PixelType type, MakeSelector makeSelector,
+                           MakeLayer makeLayer, OwnedImage* flat) {
   if (!image.usesLayers(flags)) return kInternalError;
   const bool hasForeground = image.child(ChildRole::kForeground) != nullptr;
-  return Image::ChooseCombineTypes(
-      image.childType(hasForeground ? ChildRole::kForeground : ChildRole::kBackground), output,
-      types);
+  CombineTypes types;
+  MRC_TRY(Image::ChooseCombineTypes(
+      image.childType(hasForeground ? ChildRole::kForeground : ChildRole::kBackground), type,
+      &types));
+
+  OwnedImage selector;
+  {
+    const Image::HiddenLayers alone(image);
+    MRC_TRY(makeSelector(types.selector, &selector));
+  }
+  for (ChildRole role : kLayerRoles) {
+    Image* layer = image.layerInUse(role, flags);
+    if (!layer) continue;
+    OwnedImage rendered;
+    MRC_TRY(makeLayer(*layer, types.layers, &rendered));
+    selector->setChild(role, std::move(rendered));
+  }
+  MRC_TRY(createLike(*selector, types.layers, flat));
+  return selector->FlattenLayers(**flat);
 }
 
 QK_RESULT renderReduced(Image& source, const RegionRequest& request, Image& target) {
@@ -123,30 +143,19 @@ QK_RESULT Image::RenderRegionDirect(const RegionRequest& request, Image& target)
 }
 
 QK_RESULT Image::RenderRegionWithChildren(const RegionRequest& request, Image& target) {
-  CombineTypes types;
-  MRC_TRY(combineTypesOf(*this, request.flags, target.type_, &types));
-  OwnedImage selector;
-  MRC_TRY(createLike(target, types.selector, &selector));
-  {
-    const HiddenLayers alone(*this);
-    MRC_TRY(RenderRegionDirect(request, *selector));
-  }
-
-  for (ChildRole role : kLayerRoles) {
-    Image* layer = layerInUse(role, request.flags);
-    if (!layer) continue;
+  const auto renderSelector = [&](PixelType type, OwnedImage* selector) {
+    MRC_TRY(createLike(target, type, selector));
+    return RenderRegionDirect(request, **selector);
+  };
+  const auto renderLayer = [&](Image& layer, PixelType type, OwnedImage* rendered) {
     RegionRequest ofLayer = request;
-    ofLayer.source = intersect(MapRect(request.source, *layer, *this), ImageBounds(*layer));
+    ofLayer.source = intersect(MapRect(request.source, layer, *this), ImageBounds(layer));
     ofLayer.flags = layerFlags(request.flags);
-    OwnedImage rendered;
-    MRC_TRY(createLike(target, types.layers, &rendered));
-    MRC_TRY(layer->RenderRegion(ofLayer, *rendered));
-    selector->setChild(role, std::move(rendered));
-  }
-
+    MRC_TRY(createLike(target, type, rendered));
+    return layer.RenderRegion(ofLayer, **rendered);
+  };
   OwnedImage flat;
-  MRC_TRY(createLike(target, types.layers, &flat));
-  MRC_TRY(selector->FlattenLayers(*flat));
+  MRC_TRY(flattenRendition(*this, request.flags, target.type_, renderSelector, renderLayer, &flat));
   MRC_TRY(flat->ConvertType(target.type_, request.flags, request.position, request.palette));
   return target.Merge({}, flat.get(), {}, MergeMode::kCopy);
 }
@@ -186,25 +195,14 @@ QK_RESULT Image::ConvertForOutputDirect(Size size, PixelType type, uint32_t flag
 
 QK_RESULT Image::ConvertForOutputWithChildren(Size size, PixelType type, uint32_t flags,
                                               const uint8_t* palette, OwnedImage* out) {
-  CombineTypes types;
-  MRC_TRY(combineTypesOf(*this, flags, type, &types));
-  OwnedImage selector;
-  {
-    const HiddenLayers alone(*this);
-    MRC_TRY(ConvertForOutputDirect(size, types.selector, flags, palette, &selector));
-  }
-
-  for (ChildRole role : kLayerRoles) {
-    Image* layer = layerInUse(role, flags);
-    if (!layer) continue;
-    OwnedImage converted;
-    MRC_TRY(layer->ConvertForOutput(size, types.layers, layerFlags(flags), palette, &converted));
-    selector->setChild(role, std::move(converted));
-  }
-
+  const auto convertSelector = [&](PixelType selectorType, OwnedImage* selector) {
+    return ConvertForOutputDirect(size, selectorType, flags, palette, selector);
+  };
+  const auto convertLayer = [&](Image& layer, PixelType layerType, OwnedImage* converted) {
+    return layer.ConvertForOutput(size, layerType, layerFlags(flags), palette, converted);
+  };
   OwnedImage flat;
-  MRC_TRY(createLike(*selector, types.layers, &flat));
-  MRC_TRY(selector->FlattenLayers(*flat));
+  MRC_TRY(flattenRendition(*this, flags, type, convertSelector, convertLayer, &flat));
   MRC_TRY(flat->ConvertType(type, flags, {}, palette));
   if (out) {
     *out = std::move(flat);
