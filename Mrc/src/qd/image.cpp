@@ -250,10 +250,10 @@ QK_RESULT Image::CountPaletteGrays(uint32_t* count) const {
 
 QK_RESULT Image::GrayToPaletteIndexTable(int32_t bits, LookupTable* table) {
   constexpr std::array<uint8_t, 4> kFourGrays = {0, 8, 7, 15};
-  constexpr int kWhiteFrom = 248;
+  constexpr int kWhiteFrom = 256 - kGrayEntryStep;
   if (!table || (bits != 4 && bits != 8)) return kInternalError;
   for (int gray = 0; gray < 1 << bits; ++gray) {
-    const int entry = gray < kWhiteFrom ? kFirstGrayEntry + gray / 8 : kCubeWhite;
+    const int entry = gray < kWhiteFrom ? kFirstGrayEntry + gray / kGrayEntryStep : kCubeWhite;
     (*table)[gray] = bits == 4 ? kFourGrays[gray / 4] : entry;
   }
   return kOk;

@@ -17,6 +17,7 @@ constexpr int32_t kReducedDepth = 4;
 constexpr Size kLargestWindow = {8, 3};
 
 // The corners of the colour cube, red most significant, in the default palette of 4 bits.
+constexpr int32_t kCornerLevels = 2;
 constexpr std::array<uint8_t, 8> kCornerEntries = {0, 12, 10, 14, 9, 13, 11, 15};
 
 }  // namespace
@@ -55,7 +56,7 @@ QK_RESULT ImageScaler::PrepareOrderedDither(PixelType type, const uint8_t* map) 
   if (!ditherMap_.allocate(allocator(), kMaxPaletteEntries)) return kOutOfMemory;
   std::copy_n(map, ditherMap_.size(), ditherMap_.data());
   ditherType_ = type;
-  const int32_t levels = type == PixelType::kPalette4 ? 2 : 6;
+  const int32_t levels = type == PixelType::kPalette4 ? kCornerLevels : kCubeLevels;
   return IpwToResult(
       w_makeOrderedDitherTable(state(), {levels, levels, levels}, {map, map, map}, &dither_));
 }

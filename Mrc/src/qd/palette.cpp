@@ -15,15 +15,18 @@ constexpr std::array<uint8_t, 16 * kPaletteEntryBytes> kSixteenColors = {
 };
 
 constexpr PaletteBytes kCubeAndGrays = [] {
-  constexpr int kLevelStep = 51;
-  constexpr int kGrayStep = 8;
+  constexpr int kLevelStep = 255 / (kCubeLevels - 1);
   PaletteBytes palette{};
   palette.fill(255);
   uint8_t* next = palette.data();
   for (int entry = 0; entry < kFirstGrayEntry; ++entry) {
-    for (int level : {entry / 36, entry / 6 % 6, entry % 6}) *next++ = level * kLevelStep;
+    const int levels[] = {entry / (kCubeLevels * kCubeLevels), entry / kCubeLevels % kCubeLevels,
+                          entry % kCubeLevels};
+    for (int level : levels) *next++ = level * kLevelStep;
   }
-  for (int gray = 0; gray < 256; gray += kGrayStep) next = std::fill_n(next, 3, gray);
+  for (int gray = 0; gray < 256; gray += kGrayEntryStep) {
+    next = std::fill_n(next, kPaletteEntryBytes, gray);
+  }
   return palette;
 }();
 

@@ -25,9 +25,12 @@ inline constexpr LookupTable kIdentityTable = [] {
   return table;
 }();
 
-// Where the default palette of 8 bits has white and its grays.
-inline constexpr uint8_t kCubeWhite = 215;
-inline constexpr uint8_t kFirstGrayEntry = 216;
+// The default palette of 8 bits: a cube of this many levels in each channel, whose last entry is
+// white, and then grays that are this many values apart.
+inline constexpr int32_t kCubeLevels = 6;
+inline constexpr int32_t kGrayEntryStep = 8;
+inline constexpr uint8_t kFirstGrayEntry = kCubeLevels * kCubeLevels * kCubeLevels;
+inline constexpr uint8_t kCubeWhite = kFirstGrayEntry - 1;
 
 inline CmapEntry paletteEntry(Bytes palette, size_t index) {
   const Bytes entry = palette.subspan(index * kPaletteEntryBytes, kPaletteEntryBytes);
