@@ -12,15 +12,21 @@
 
 namespace mrc {
 
-// Warnings count as successes. Some values are neither success nor error.
+// The bounds of the classes of codes. Warnings count as successes, and some values are neither
+// successes nor errors.
+inline constexpr QK_RESULT kLastSuccessCode{9999};
+inline constexpr QK_RESULT kFirstWarningCode{500};
+inline constexpr QK_RESULT kLowestErrorCode{-9999};
+inline constexpr QK_RESULT kHighestErrorCode{-667};
+
 constexpr bool IsSuccessCode(QK_RESULT code) {
-  return code >= QK_RESULT::kOk && code <= QK_RESULT{9999};
+  return code >= QK_RESULT::kOk && code <= kLastSuccessCode;
 }
 constexpr bool isWarningCode(QK_RESULT code) {
-  return IsSuccessCode(code) && code >= QK_RESULT{500};
+  return IsSuccessCode(code) && code >= kFirstWarningCode;
 }
 constexpr bool isErrorCode(QK_RESULT code) {
-  return code >= QK_RESULT{-9999} && code <= QK_RESULT{-667};
+  return code >= kLowestErrorCode && code <= kHighestErrorCode;
 }
 
 QK_RESULT IpwToResult(IpwResult code);
@@ -29,7 +35,6 @@ QK_RESULT MapQdResult(QK_RESULT code);
 // For the codes met while an image is read.
 QK_RESULT MapContainerResult(IoResult code);
 QK_RESULT MapJbig2Result(HbxResult code);
-inline QK_RESULT MapJbig2ResultWrapper(HbxResult code) { return MapJbig2Result(code); }
 
 // Null for a code that has no name.
 const char* resultName(QK_RESULT code);
