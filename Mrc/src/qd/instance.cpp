@@ -37,6 +37,13 @@ QK_RESULT mapColorModuleResult(int32_t code) {
   return code >= 0 && code < std::ssize(kResults) ? kResults[code] : kInternalError;
 }
 
+// Opens the raster in place with a predefined structuring element.
+QK_RESULT RunStructuringElement(IPWState* state, PIXR* raster, int32_t id) {
+  STREL* element = nullptr;
+  MRC_TRY(IpwToResult(w_getStrel(state, id, &element)));
+  return IpwToResult(w_open(state, raster, element, &raster));
+}
+
 }  // namespace
 
 Instance::Instance(const MemoryFuncs* memory) {
@@ -91,12 +98,6 @@ void Instance::OnMessage(const char* text) { messageChannel().Write(text, kError
 
 bool Instance::OnStatus(QK_RESULT code) {
   return isErrorCode(code) && code != kCancel && code != kEndOfData;
-}
-
-QK_RESULT RunStructuringElement(IPWState* state, PIXR* raster, int32_t id) {
-  STREL* element = nullptr;
-  MRC_TRY(IpwToResult(w_getStrel(state, id, &element)));
-  return IpwToResult(w_open(state, raster, element, &raster));
 }
 
 }  // namespace mrc

@@ -45,7 +45,4 @@ class Instance final : public ApiContext {
   CancelHook cancel_;
 };
 
-// Opens the raster in place with a predefined structuring element.
-QK_RESULT RunStructuringElement(IPWState* state, PIXR* raster, int32_t id);
-
 }  // namespace mrc
