@@ -7,15 +7,6 @@ namespace mrc {
 
 using enum QK_RESULT;
 
-namespace {
-
-// value * numerator / denominator to the nearest whole number, for factors of 32 bits.
-int64_t scaleToNearest(uint32_t value, uint32_t numerator, uint32_t denominator) {
-  return saturate<int64_t>((uint64_t{value} * numerator + denominator / 2) / denominator);
-}
-
-}  // namespace
-
 // What the images of a list have in common.
 struct LayerCompositor::Survey {
   struct Layer {
@@ -115,7 +106,8 @@ void LayerCompositor::planBands(Size grid, int32_t bandRows) {
   const Box region = MapRect(settings_.region, page_.extent, page_.output);
   alignedRegion_ = ClampRectToSize(AlignRectToGrid(region, grid), page_.extent);
 
-  const int64_t rows = scaleToNearest(page_.extent.height, bandRows, page_.output.height);
+  const auto rows =
+      saturate<int64_t>(scaleToNearest(page_.extent.height, bandRows, page_.output.height));
   const int64_t cells = std::max<int64_t>((rows + grid.height / 2) / grid.height, 1);
   bandHeight_ = static_cast<int32_t>(std::min<int64_t>(cells * grid.height, page_.extent.height));
 }

@@ -41,6 +41,11 @@ Box AlignRectToGrid(const Box& rect, Size cell);
 // Cuts off what lies beyond the right and bottom edges.
 Box ClampRectToSize(const Box& rect, Size size);
 
+// value * to / from, to the nearest whole number. `from` is not 0.
+constexpr uint64_t scaleToNearest(uint32_t value, uint32_t to, uint32_t from) {
+  return (uint64_t{value} * to + from / 2) / from;
+}
+
 // A 16.16 resolution, rounded to dots per inch.
 constexpr Resolution wholeDpi(Resolution resolution) {
   const auto round = [](uint64_t value) {

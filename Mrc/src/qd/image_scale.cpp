@@ -28,10 +28,8 @@ IpwResult replicate(IPWState* state, const PIXR* source, Size size, PIXR** slot)
 std::optional<Size> sizeAt(const Image& image, Resolution to) {
   const Resolution from = image.resolution();
   if (from.x == 0 || from.y == 0 || to.x == 0 || to.y == 0) return std::nullopt;
-  const auto scale = [](uint64_t length, uint32_t target, uint32_t source) {
-    return saturate<int32_t>((length * target + source / 2) / source);
-  };
-  return Size{scale(image.GetWidth(), to.x, from.x), scale(image.GetHeight(), to.y, from.y)};
+  return Size{saturate<int32_t>(scaleToNearest(image.GetWidth(), to.x, from.x)),
+              saturate<int32_t>(scaleToNearest(image.GetHeight(), to.y, from.y))};
 }
 
 }  // namespace
