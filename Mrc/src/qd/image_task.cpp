@@ -85,7 +85,8 @@ QK_RESULT ImageReader::Init(const Image& image, RowLayout layout, std::optional<
   const int32_t depth = channels_[0].depth;
   if (left_ * depth % kWordBits == 0) return kOk;
   if (!shifted_.allocate(allocator(), channelCount_ * wordsFor(width_, depth))) return kOutOfMemory;
-  std::fill(shifted_.begin(), shifted_.end(), 0);  // What lies beyond the width is never shown.
+  // copyBox keeps what a line holds beyond the window's width, so that starts as zeros.
+  std::fill(shifted_.begin(), shifted_.end(), 0);
   return kOk;
 }
 

@@ -133,8 +133,9 @@ QK_RESULT LayerPainter::startLayer(ChildRole role, const Part& part, Owned<Layer
   if (!layer) return kOk;
   const Resolution own = layer->resolution();
   const Box canvas = image_.canvasOf(role);
-  if (own.x == 0 || own.y == 0 || ImageBounds(*layer).empty() || canvas.empty())
+  if (own.x == 0 || own.y == 0 || ImageBounds(*layer).empty() || canvas.empty()) {
     return kInternalError;
+  }
   const Box area = MapRect(part.source, own, image_.resolution());
 
   if (!rows) {
