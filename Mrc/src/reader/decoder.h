@@ -102,7 +102,9 @@ class mrcDecoder final : public ApiContext {
     uint32_t height = 0;
     IoDpi resolution;
     uint16_t property = 0;
-    std::array<IoImageType, 6> imageTypes = {};  // The first distinct ones.
+    // The first distinct types of the page's images. Any further type goes unnoted.
+    static constexpr size_t kNotedTypes = 6;
+    std::array<IoImageType, kNotedTypes> imageTypes = {};
   };
 
   struct OutputSettings {

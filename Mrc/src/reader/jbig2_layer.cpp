@@ -15,10 +15,14 @@ namespace {
 
 using enum QK_RESULT;
 
+// The longest trace item that the log takes. A longer one is cut.
+constexpr size_t kTraceItemBytes = 32;
+
+// A trace item's text is a format for its value, and one with %lx wants an unsigned long.
 void TraceJbig2Error(void* core, int32_t code, const char* text, int32_t value) {
   if (code != kHbxTraceItem) return static_cast<ApiContext*>(core)->OnMessage(text);
   if (!ApiLog_IsLevelEnabled(kErrorLevel)) return;
-  char item[32];
+  char item[kTraceItemBytes];
   if (std::strstr(text, "lx")) {
     std::snprintf(item, sizeof item, text, static_cast<unsigned long>(value));
   } else {
