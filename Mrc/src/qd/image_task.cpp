@@ -6,7 +6,6 @@
 
 #include "Mrc/src/qd/image.h"
 #include "Mrc/src/support/row_transfer.h"
-#include "imagelib/core/pcconv.h"
 #include "imagelib/core/rasterop.h"
 
 namespace mrc {
@@ -103,14 +102,16 @@ QK_RESULT ImageReader::ReadRows(uint8_t* buffer, uint32_t plane, std::optional<i
                                 uint32_t rowCount) {
   RowRun run;
   MRC_TRY(claimRows(plane, firstRow, rowCount, &run));
+  const RowTransfer how = {.invert = inverted(), .swapWords = layout().has(kTaskSwapWords)};
   const bool indirect = needsScratch();
   for (int32_t i = 0; i < run.count; ++i) {
     uint8_t* callerRow = buffer + ptrdiff_t{i} * layout().stride;
     uint8_t* to = indirect ? scratch_.data() : callerRow;
+    const int32_t y = run.row(i);
     if (interleaved()) {
-      convertColorRow(run.row(i), to);
+      exportColorRow({windowRow(0, y), windowRow(1, y), windowRow(2, y)}, width_, to, how);
     } else {
-      convertPlaneRow(run.channel, run.row(i), to);
+      exportPlaneRow(windowRow(run.channel, y), width_, channels_[run.channel].depth, to, how);
     }
     if (indirect) std::copy_n(to, callerRowBytes(), callerRow);
   }
@@ -132,24 +133,6 @@ uint8_t* ImageReader::windowRow(int32_t channel, int32_t y) {
                           .depth = plane.depth};
   copyBox(line, boxOf(line.size()), plane, {left_, y});
   return line.origin;
-}
-
-void ImageReader::convertPlaneRow(int32_t channel, int32_t y, uint8_t* to) {
-  const uint8_t* from = windowRow(channel, y);
-  const size_t lastWord = paddedRowBytes() - kWordBytes;
-  const uint32_t tail =
-      load<uint32_t>(from + lastWord) & lastWordMask(width_, channels_[channel].depth);
-
-  const LineConverter convert = ip_selectSwapLineFunc(inverted());
-  convert(from, to, lastWord / kWordBytes);
-  convert(reinterpret_cast<const uint8_t*>(&tail), to + lastWord, 1);
-  postProcessRow(to, paddedRowBytes(), layout().has(kTaskSwapWords), false);
-}
-
-void ImageReader::convertColorRow(int32_t y, uint8_t* to) {
-  store<uint32_t>(to + paddedRowBytes() - kWordBytes, 0);
-  ip_planesToPixels24(to, {windowRow(0, y), windowRow(1, y), windowRow(2, y)}, width_);
-  postProcessRow(to, paddedRowBytes(), layout().has(kTaskSwapWords), inverted());
 }
 
 QK_RESULT ImageWriter::Init(Image& image, RowLayout layout) {
@@ -177,7 +160,7 @@ QK_RESULT ImageWriter::WriteRows(const uint8_t* buffer, uint32_t plane,
   RowRun run;
   MRC_TRY(claimRows(plane, firstRow, rowCount, &run));
   const auto planes = std::span(channels_).subspan(run.channel, interleaved() ? channelCount_ : 1);
-  const RowImport how = {.invert = inverted(), .swapWords = layout().has(kTaskSwapWords)};
+  const RowTransfer how = {.invert = inverted(), .swapWords = layout().has(kTaskSwapWords)};
   const bool indirect = needsScratch();
   for (int32_t i = 0; i < run.count; ++i) {
     const uint8_t* callerRow = buffer + ptrdiff_t{i} * layout().stride;

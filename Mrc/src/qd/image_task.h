@@ -112,8 +112,6 @@ class ImageReader : public RasterTask {
 
  private:
   uint8_t* windowRow(int32_t channel, int32_t y);
-  void convertPlaneRow(int32_t channel, int32_t y, uint8_t* to);
-  void convertColorRow(int32_t y, uint8_t* to);
 
   Buffer<uint32_t> shifted_;  // One line of each channel, for a window that starts inside a word.
 };

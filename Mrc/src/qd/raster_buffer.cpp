@@ -5,7 +5,6 @@
 
 #include "Mrc/src/qd/pixel_type.h"
 #include "Mrc/src/support/api_context.h"
-#include "Mrc/src/support/row_transfer.h"
 #include "imagelib/core/pcconv.h"
 
 namespace mrc {
@@ -92,14 +91,17 @@ int32_t IpwRasterBuffer::rasterRow(int32_t row) const {
   return has(kPutBottomUp) ? format_.size.height - 1 - row : row;
 }
 
+RowTransfer IpwRasterBuffer::transfer() const {
+  return {.invert = has(kPutInverted) && planes().size() == 1, .swapWords = !has(kPutByteStream)};
+}
+
 size_t IpwRasterBuffer::sharedBytes() const {
   return std::min<size_t>(format_.stride, scratch_.size());
 }
 
 BufferResult IpwRasterBuffer::PutRows(const uint8_t* rows, int32_t first, int32_t count) {
   if (!rows || !raster_ || count <= 0) return BufferResult::kBadArgument;
-  const RowImport how = {.invert = has(kPutInverted) && planes().size() == 1,
-                         .swapWords = !has(kPutByteStream)};
+  const RowTransfer how = transfer();
   std::fill(scratch_.begin(), scratch_.end(), 0);
   for (int32_t i = 0; i < rowsInside(first, count); ++i, rows += format_.stride) {
     std::copy_n(rows, sharedBytes(), scratch_.data());
@@ -115,18 +117,15 @@ BufferResult IpwRasterBuffer::PutRowsChecked(const uint8_t* rows, int32_t first,
 
 BufferResult IpwRasterBuffer::GetRows(uint8_t* rows, int32_t first, int32_t count) {
   if (!rows || !raster_ || count <= 0) return BufferResult::kBadArgument;
+  const RowTransfer how = transfer();
   for (int32_t i = 0; i < rowsInside(first, count); ++i, rows += format_.stride) {
     const int32_t y = rasterRow(first + i);
-    std::fill(scratch_.begin(), scratch_.end(), 0);
     if (planes().size() == 1) {
-      ip_selectSwapLineFunc(has(kPutInverted))(planes_[0].row(y), scratch_.data(),
-                                               planes_[0].wordsPerRow());
+      exportPlaneRow(planes_[0].row(y), planes_[0].width, planes_[0].depth, scratch_.data(), how);
     } else {
-      ip_planesToPixels24(scratch_.data(),
-                          {planes_[0].row(y), planes_[1].row(y), planes_[2].row(y)},
-                          format_.size.width);
+      exportColorRow({planes_[0].row(y), planes_[1].row(y), planes_[2].row(y)}, planes_[0].width,
+                     scratch_.data(), how);
     }
-    if (!has(kPutByteStream)) SwapBytesInWords(scratch_.span());
     std::copy_n(scratch_.data(), sharedBytes(), rows);
   }
   return BufferResult::kOk;

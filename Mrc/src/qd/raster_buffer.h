@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Mrc/src/support/row_transfer.h"
 #include "base/buffer.h"
 #include "base/bytes.h"
 #include "imagelib/core/ops_services.h"
@@ -80,6 +81,7 @@ class IpwRasterBuffer final : public RasterBuffer {
   // In the order that puts the first byte of a caller's pixel in the last.
   std::span<const PlaneView> planes() const { return {planes_.data(), (*raster_).channelCount}; }
   int32_t rasterRow(int32_t row) const;
+  RowTransfer transfer() const;
   size_t sharedBytes() const;
 
   IPWState* state_;

@@ -11,8 +11,9 @@ namespace mrc {
 namespace {
 
 constexpr int32_t kColorPixelBytes = kColorChannels;
+constexpr int32_t kColorPixelBits = 24;
 
-void importPlaneRow(Bytes row, const PlaneView& plane, int32_t y, RowImport how) {
+void importPlaneRow(Bytes row, const PlaneView& plane, int32_t y, RowTransfer how) {
   const int32_t words = std::min(saturate<int32_t>(row.size() / kWordBytes), plane.wordsPerRow());
   const size_t bytes = static_cast<size_t>(words) * kWordBytes;
   if (how.swapWords) {  // Undoes the converter's own swap, so neither is made.
@@ -24,7 +25,7 @@ void importPlaneRow(Bytes row, const PlaneView& plane, int32_t y, RowImport how)
   clearBeyondWidth(plane.row(y), plane.width, plane.depth);
 }
 
-void importColorRow(Bytes row, std::span<const PlaneView> planes, int32_t y, RowImport how) {
+void importColorRow(Bytes row, std::span<const PlaneView> planes, int32_t y, RowTransfer how) {
   ip_pixels24ToPlanes(row.data(), {planes[0].row(y), planes[1].row(y), planes[2].row(y)},
                       planes[0].width);
   for (const PlaneView& plane : planes) {
@@ -60,9 +61,29 @@ void postProcessRow(uint8_t* row, size_t count, bool swapWords, bool invert) {
   if (invert) InvertRowBytes(row, count);
 }
 
-void importRow(Bytes row, std::span<const PlaneView> planes, int32_t y, RowImport how) {
+void importRow(Bytes row, std::span<const PlaneView> planes, int32_t y, RowTransfer how) {
   if (planes.size() == 1) return importPlaneRow(row, planes[0], y, how);
   importColorRow(row, planes, y, how);
+}
+
+void exportPlaneRow(const uint8_t* line, int32_t width, int32_t depth, uint8_t* row,
+                    RowTransfer how) {
+  if (width <= 0) return;
+  const size_t bytes = wordsFor(width, depth) * kWordBytes;
+  const size_t lastWord = bytes - kWordBytes;
+  const uint32_t tail = load<uint32_t>(line + lastWord) & lastWordMask(width, depth);
+  const LineConverter convert = ip_selectSwapLineFunc(how.invert);
+  convert(line, row, static_cast<int32_t>(lastWord / kWordBytes));
+  convert(reinterpret_cast<const uint8_t*>(&tail), row + lastWord, 1);
+  postProcessRow(row, bytes, how.swapWords, false);
+}
+
+void exportColorRow(const ChannelRows& lines, int32_t width, uint8_t* row, RowTransfer how) {
+  if (width <= 0) return;
+  const size_t bytes = wordsFor(width, kColorPixelBits) * kWordBytes;
+  store<uint32_t>(row + bytes - kWordBytes, 0);
+  ip_planesToPixels24(row, lines, width);
+  postProcessRow(row, bytes, how.swapWords, how.invert);
 }
 
 QK_RESULT ApiContext::PutImageRows(const SourceRows& rows, int32_t firstRow, PIXR* raster,
@@ -80,8 +101,8 @@ QK_RESULT ApiContext::PutImageRows(const SourceRows& rows, int32_t firstRow, PIX
   for (int32_t c = 0; c < std::ssize(planes); ++c) planes[c] = viewOf(*raster, c);
   if (!(flags & kPutBgr)) std::swap(planes.front(), planes.back());
 
-  const RowImport how = {.invert = (flags & kPutInverted) && !color,
-                         .swapWords = !(flags & kPutByteStream)};
+  const RowTransfer how = {.invert = (flags & kPutInverted) && !color,
+                           .swapWords = !(flags & kPutByteStream)};
   for (int32_t i = 0; i < rows.count; ++i) {
     const int32_t y = flags & kPutBottomUp ? shape.height - 1 - firstRow - i : firstRow + i;
     importRow({rows.data + i * rows.stride, rows.stride}, planes, y, how);

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "base/bytes.h"
+#include "imagelib/core/ops_services.h"
 #include "imagelib/core/plane.h"
 
 namespace mrc {
@@ -20,7 +21,8 @@ void SwapAndInvertRowBytes(uint8_t* row, size_t count);
 // Runs whichever of the three applies, if any.
 void postProcessRow(uint8_t* row, size_t count, bool swapWords, bool invert);
 
-struct RowImport {
+// How a caller's row differs from a raster's line, in either direction.
+struct RowTransfer {
   bool invert = false;
   bool swapWords = false;  // For a row that is not in pixel order, but in raster order already.
 };
@@ -28,6 +30,13 @@ struct RowImport {
 // Stores `row` as line `y` of one plane, or its 24-bit pixels as that line of three planes, their
 // first byte going to the last plane. A plane takes the whole words that `row` holds and three
 // need a full row. Whatever lies beyond the width is dropped.
-void importRow(Bytes row, std::span<const PlaneView> planes, int32_t y, RowImport how);
+void importRow(Bytes row, std::span<const PlaneView> planes, int32_t y, RowTransfer how);
+
+// The other way: `width` pixels of a line of `depth` bits, or of three lines of 8 bits as 24-bit
+// pixels whose first byte comes from the last line, into `row`, padded to whole words. The padding
+// is 0 before any inversion, whatever follows the pixels in the line. A width of 0 writes nothing.
+void exportPlaneRow(const uint8_t* line, int32_t width, int32_t depth, uint8_t* row,
+                    RowTransfer how);
+void exportColorRow(const ChannelRows& lines, int32_t width, uint8_t* row, RowTransfer how);
 
 }  // namespace mrc
