@@ -1,4 +1,4 @@
-// Rows from a caller's bytes into a raster, and the byte-order steps of both directions.
+// Rows between a caller's bytes and a raster's words, and the byte-order steps of both directions.
 #include "Mrc/src/support/row_transfer.h"
 
 #include <algorithm>
