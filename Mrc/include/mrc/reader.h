@@ -11,8 +11,9 @@
 //     CloseDocument, or the next Open
 //   Release
 //
-// The library starts no thread and takes no lock. Readers share process-wide tables, so only one
-// thread at a time may be inside the library, whichever reader it uses.
+// The library starts no thread, and no lock of its own makes a thread wait. Readers share
+// process-wide tables, so only one thread at a time may be inside the library, whichever reader it
+// uses.
 //
 // The order of the virtual operations is the binary interface. No class has a virtual destructor,
 // so a host may declare the classes for itself and find the factories with dlsym.

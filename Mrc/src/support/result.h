@@ -35,6 +35,7 @@ QK_RESULT MapQdResult(QK_RESULT code);
 // For the codes met while an image is read.
 QK_RESULT MapContainerResult(IoResult code);
 QK_RESULT MapJbig2Result(HbxResult code);
+inline QK_RESULT MapJbig2ResultWrapper(HbxResult code) { return MapJbig2Result(code); }
 
 // Null for a code that has no name.
 const char* resultName(QK_RESULT code);
