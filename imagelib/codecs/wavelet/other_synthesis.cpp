@@ -51,22 +51,31 @@ int16_t filterByTables(std::span<const FilterTables::Products> tables, Line x) {
   return fromQ15(sum);
 }
 
+// The factors of the lifting form of the 9/7 pair, in Q15 and in the order of synthesis: the
+// scale, then an update, a prediction, an update and a prediction.
+constexpr int64_t kScale = 37670;
+constexpr int64_t kFirstUpdate = 14532;
+constexpr int64_t kFirstPrediction = 28932;
+constexpr int64_t kSecondUpdate = 1735;
+constexpr int64_t kSecondPrediction = 51976;
+
 // The steps hold Q15 values that wrap at 32 bits.
 int32_t lifting97(Line x, int32_t position) {
-  constexpr int64_t kScale = 37670;
   const auto wrap = [](int64_t value) -> int64_t { return static_cast<int32_t>(value); };
   const auto low = [&](int32_t p) -> int64_t { return x[p] * kOne / kScale; };
   const auto high = [&](int32_t p) -> int64_t { return fromQ15(x[p] * kScale); };
-  const auto s1 = [&](int32_t p) { return kOne * low(p) - 14532 * (high(p - 1) + high(p + 1)); };
+  const auto s1 = [&](int32_t p) {
+    return kOne * low(p) - kFirstUpdate * (high(p - 1) + high(p + 1));
+  };
   const auto d1 = [&](int32_t p) {
-    return kOne * high(p) - 28932 * fromQ15(s1(p - 1) + s1(p + 1));
+    return kOne * high(p) - kFirstPrediction * fromQ15(s1(p - 1) + s1(p + 1));
   };
   const auto s2 = [&](int32_t p) {
     const int64_t sum = d1(p - 1) + d1(p + 1);
-    return s1(p) + 1735 * (p == 0 ? wrap(sum + kHalf) / kOne : fromQ15(sum));
+    return s1(p) + kSecondUpdate * (p == 0 ? wrap(sum + kHalf) / kOne : fromQ15(sum));
   };
   const auto d2 = [&](int32_t p) {
-    return d1(p) + 51976 * (wrap(s2(p - 1) + s2(p + 1) + kHalf) / kOne);
+    return d1(p) + kSecondPrediction * (wrap(s2(p - 1) + s2(p + 1) + kHalf) / kOne);
   };
   return fromQ15(position % 2 == 0 ? s2(position) : d2(position));
 }

@@ -11,6 +11,12 @@ namespace {
 
 constexpr int32_t kPiece = 1024;  // Pixels; a multiple of a word.
 
+// The chroma factors of ITU-R BT.601 (1.402, 0.34414, 0.71414 and 1.772) in Q15, truncated.
+constexpr int32_t kRedFromCr = 45940;
+constexpr int32_t kGreenFromCb = -11276;
+constexpr int32_t kGreenFromCr = -23400;
+constexpr int32_t kBlueFromCb = 58064;
+
 // What the chroma adds to the luminance of each pixel of a piece, for one channel.
 using Offsets = std::array<int16_t, kPiece>;
 
@@ -29,9 +35,9 @@ void computeOffsets(const int16_t* cb, const int16_t* cr, int32_t samples,
     const auto set = [&](Offsets& channel, int32_t q15) {
       channel[2 * i] = channel[2 * i + 1] = static_cast<int16_t>((q15 + (1 << 14)) >> 15);
     };
-    set(offsets[0], 45940 * red);
-    set(offsets[1], -11276 * blue - 23400 * red);
-    set(offsets[2], 58064 * blue);
+    set(offsets[0], kRedFromCr * red);
+    set(offsets[1], kGreenFromCb * blue + kGreenFromCr * red);
+    set(offsets[2], kBlueFromCb * blue);
   }
 }
 
