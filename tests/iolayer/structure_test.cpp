@@ -215,7 +215,7 @@ TEST_F(Structure, TheLaterOfTwoEntriesOfATagCounts) {
   }
 }
 
-TEST_F(Structure, AChainThatLoopsIsCorrupt) {
+TEST_F(Structure, AChainThatLoopsIsCorruptUnlessItIsThatOfThePages) {
   const auto loop = [](Surgeon surgeon, uint32_t first) {
     uint32_t last = first;
     while (surgeon.u32(surgeon.linkOf(last)) != 0) last = surgeon.u32(surgeon.linkOf(last));
@@ -226,7 +226,8 @@ TEST_F(Structure, AChainThatLoopsIsCorrupt) {
     return loop(surgeon, surgeon.valueOf(surgeon.firstIfd(), tag));
   };
   const Surgeon pages = {pagesOfGrowingWidth(40).write()};
-  EXPECT_EQ(open(loop(pages, pages.firstIfd())), kCorrupt);
+  ASSERT_EQ(open(loop(pages, pages.firstIfd())), kOk);
+  EXPECT_EQ(docInfo.pageCount, 40);
 
   const std::vector layers = {kText, kText.inLayer(kItemLayer), kText.inLayer(kItemLayer)};
   EXPECT_EQ(open(loopAt({fileOf(layers)}, 330)), kCorrupt);

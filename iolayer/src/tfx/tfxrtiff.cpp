@@ -166,13 +166,24 @@ IoResult includeTilePadding(const TfxTagSet& tags, TfxImageDesc& desc) {
 
 }  // namespace
 
+// Some writers end the chain of pages with a link back into it, or out of the file; the pages that
+// can be read before it are the document, as other readers take it. A failing stream is no end.
 IoResult tfxCountPages(TfxDocument& document) {
+  const TfxFile& file = document.file;
+  const uint64_t streamFailures = file.streamFailures();
   Vector<uint32_t>& ifds = document.pageIfds;
   ifds.clear();
-  const auto add = [&](uint32_t ifd) {
-    return ifds.size() == tiff::kMaxCount ? kCorrupt : tiff::allocated(ifds.push(ifd));
-  };
-  MRC_TRY(walkChain(document.file, document.firstIfd, tiff::BadLink::kFails, add));
+  tiff::KeySet seen(file.allocator());
+  for (uint32_t ifd = document.firstIfd; ifd != 0 && !seen.contains(ifd);) {
+    uint32_t next = 0;
+    const IoResult linked = readIfdLink(file, ifd, &next);
+    if (failed(linked) && (ifds.empty() || file.streamFailures() != streamFailures)) return linked;
+    if (failed(linked)) break;
+    if (ifds.size() == tiff::kMaxCount) return kCorrupt;
+    MRC_TRY(seen.add(ifd));
+    MRC_TRY(tiff::allocated(ifds.push(ifd)));
+    ifd = next;
+  }
   document.info.pageCount = static_cast<uint16_t>(ifds.size());
   return kOk;
 }

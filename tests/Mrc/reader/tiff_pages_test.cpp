@@ -1,0 +1,194 @@
+// Which IFDs of a plain TIFF file are its pages and their images, held against what libtiff shows.
+#include <sys/mman.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "base/bytes.h"
+#include "tests/Mrc/reader/fixture.h"
+
+namespace mrc::test {
+namespace {
+
+// A page that libtiff writes, with smaller copies of itself in its SubIFDs.
+struct TiffPage {
+  Picture picture;
+  int previews = 0;  // Each half as large as the one before.
+};
+
+class MemoryFile {
+ public:
+  MemoryFile() = default;
+  explicit MemoryFile(const ByteString& bytes) {
+    EXPECT_EQ(write(descriptor_, bytes.data(), bytes.size()), std::ssize(bytes));
+  }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  ~MemoryFile() { close(descriptor_); }
+
+  using Handle = std::unique_ptr<TIFF, void (*)(TIFF*)>;
+  Handle open(const char* mode) const {
+    lseek(descriptor_, 0, SEEK_SET);
+    return {TIFFFdOpen(dup(descriptor_), "test", mode), TIFFClose};
+  }
+
+  ByteString bytes() const {
+    ByteString bytes(lseek(descriptor_, 0, SEEK_END));
+    EXPECT_EQ(pread(descriptor_, bytes.data(), bytes.size(), 0), std::ssize(bytes));
+    return bytes;
+  }
+
+ private:
+  int descriptor_ = memfd_create("tiff", 0);
+};
+
+void writeImage(TIFF* tiff, const Picture& picture, uint32_t subfileType, int subIfds) {
+  const bool bitonal = picture.depth == 1;
+  int photometric = bitonal ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
+  if (picture.channels == 3) photometric = PHOTOMETRIC_RGB;
+  TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, subfileType);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, picture.width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, picture.height);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, picture.depth);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, picture.channels);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, bitonal ? COMPRESSION_CCITTFAX4 : COMPRESSION_NONE);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 4);
+  if (subIfds != 0) {
+    const std::vector<toff_t> placeholders(subIfds);
+    TIFFSetField(tiff, TIFFTAG_SUBIFD, subIfds, placeholders.data());
+  }
+  ByteString rows = picture.packed();
+  for (int y = 0; y < picture.height; ++y) {
+    EXPECT_EQ(TIFFWriteScanline(tiff, &rows[y * rows.size() / picture.height], y, 0), 1);
+  }
+  EXPECT_EQ(TIFFWriteDirectory(tiff), 1);
+}
+
+ByteString writtenByLibtiff(const std::vector<TiffPage>& pages) {
+  const MemoryFile file;
+  {
+    const MemoryFile::Handle tiff = file.open("w");
+    for (const TiffPage& page : pages) {
+      writeImage(tiff.get(), page.picture, 0, page.previews);
+      Size size = {page.picture.width, page.picture.height};
+      for (int i = 0; i < page.previews; ++i) {
+        size = {(size.width + 1) / 2, (size.height + 1) / 2};
+        const Picture& full = page.picture;
+        const Picture preview = noise(size.width, size.height, full.depth, full.channels, i + 2);
+        writeImage(tiff.get(), preview, FILETYPE_REDUCEDIMAGE, 0);
+      }
+    }
+  }
+  return file.bytes();
+}
+
+// Each page as TIFFReadRGBAImage gives it, as far as libtiff follows the chain.
+std::vector<Picture> readByLibtiff(const ByteString& bytes) {
+  TIFFSetWarningHandler(nullptr);
+  TIFFSetErrorHandler(nullptr);
+  const MemoryFile file(bytes);
+  const MemoryFile::Handle tiff = file.open("r");
+  std::vector<Picture> pages;
+  for (bool more = tiff != nullptr; more; more = TIFFReadDirectory(tiff.get()) == 1) {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
+    std::vector<uint32_t> pixels(size_t{width} * height);
+    EXPECT_EQ(
+        TIFFReadRGBAImageOriented(tiff.get(), width, height, pixels.data(), ORIENTATION_TOPLEFT, 0),
+        1);
+    pages.push_back(Picture::of(width, height, 8, 3, [&](int x, int y, int c) {
+      const uint32_t pixel = pixels[size_t{width} * y + x];
+      return c == 0 ? TIFFGetR(pixel) : c == 1 ? TIFFGetG(pixel) : TIFFGetB(pixel);
+    }));
+  }
+  return pages;
+}
+
+using TiffPages = ReaderTest;
+
+const std::vector<TiffPage> kThreePages = {
+    {noise(9, 7, 8, 3)}, {noise(6, 5, 8, 1, 2)}, {blots(40, 10)}};
+
+// Damage to the link of an IFD, or with `from` -1 to the header's link to the first.
+struct Relink {
+  int from = 0;
+  uint32_t (*to)(const std::vector<uint32_t>& ifds, uint32_t fileSize) = nullptr;
+  size_t pages = 0;
+};
+
+std::vector<uint32_t> pageIfdsOf(const ByteString& file) {
+  std::vector<uint32_t> ifds;
+  for (uint32_t ifd = load<uint32_t>(&file[4]); ifd != 0;) {
+    ifds.push_back(ifd);
+    ifd = load<uint32_t>(&file[ifd + 2 + 12 * load<uint16_t>(&file[ifd])]);
+  }
+  return ifds;
+}
+
+ByteString relinked(ByteString file, const Relink& relink) {
+  constexpr uint32_t kFirstLink = 4;
+  const std::vector<uint32_t> ifds = pageIfdsOf(file);
+  const uint32_t from = relink.from < 0 ? 0 : ifds[relink.from];
+  const uint32_t link = relink.from < 0 ? kFirstLink : from + 2 + 12 * load<uint16_t>(&file[from]);
+  store(&file[link], relink.to(ifds, static_cast<uint32_t>(file.size())));
+  return file;
+}
+
+TEST_F(TiffPages, AChainOfPagesEndsWhereItLoopsOrLeavesTheFile) {
+  const Relink cases[] = {
+      {2, [](const auto& ifds, uint32_t) { return ifds[0]; }, 3},
+      {2, [](const auto& ifds, uint32_t) { return ifds[1]; }, 3},
+      {1, [](const auto& ifds, uint32_t) { return ifds[1]; }, 2},
+      {0, [](const auto& ifds, uint32_t) { return ifds[0]; }, 1},
+      {2, [](const auto&, uint32_t size) { return size; }, 3},
+      {1, [](const auto&, uint32_t size) { return size - 4; }, 2},  // Its entries lie beyond.
+      {1, [](const auto&, uint32_t) { return UINT32_MAX - 1; }, 2},
+      {-1, [](const auto&, uint32_t size) { return size + 100; }, 0},
+  };
+  const ByteString sound = writtenByLibtiff(kThreePages);
+  for (const Relink& relink : cases) {
+    SCOPED_TRACE(&relink - cases);
+    const ByteString file = relinked(sound, relink);
+    const std::vector<Picture> shown = readByLibtiff(file);
+    ASSERT_EQ(shown.size(), relink.pages);
+    if (relink.pages == 0) {
+      EXPECT_EQ(reader.open(file), kInternalError);
+      continue;
+    }
+    ASSERT_EQ(reader.open(file), kOk);
+    ASSERT_EQ(reader.pageCount(), relink.pages);
+    for (uint32_t index = 0; index < relink.pages; ++index) {
+      ASSERT_EQ(reader->SelectPage(index), kOk);
+      ASSERT_EQ(reader.decodeAll(), kOk);
+      EXPECT_EQ(reader.render().picture, shown[index]) << index;
+    }
+    EXPECT_EQ(reader->SelectPage(relink.pages), kInternalError);
+  }
+}
+
+TEST_F(TiffPages, AStreamThatFailsIsNoEndOfThePages) {
+  const ByteString file = writtenByLibtiff(kThreePages);
+  for (int successes = 0;; ++successes) {
+    ASSERT_LT(successes, 1000);
+    MemoryStream stream(file);
+    stream.failAfter(successes);
+    uint16_t pages = 0;
+    const QK_RESULT opened = reader->Open(&stream, &pages, 0);
+    reader->CloseDocument();
+    if (!stream.cancelFailure()) {
+      EXPECT_TRUE(opened == kInternalError || pages == 3) << successes;
+      continue;
+    }
+    EXPECT_EQ(opened, kOk);
+    EXPECT_EQ(pages, 3);
+    break;
+  }
+}
+
+}  // namespace
+}  // namespace mrc::test
