@@ -85,6 +85,25 @@ TEST_F(Layers, TiffFxImagesAreRenumberedAndBrokenOnesVanish) {
   EXPECT_EQ(widths, (std::vector{50, 2, 4, 1, 3}));
 }
 
+TEST_F(Layers, ATiffFxSubIfdOfReducedResolutionIsALayerOnlyIfMarkedAsOne) {
+  const Image copy = gray(4).inLayer(kForeground);
+  const auto subfile = [&](uint32_t type) { return copy.withTag(longTag(254, {type})); };
+  const struct {
+    Image stored;
+    Counts counts;
+  } cases[] = {
+      {subfile(0x01).withoutTag(34732), {0, 1}},
+      {subfile(0x11), {0, 1, 1}},
+      {subfile(0x01), {1, 1}},
+      {subfile(0x00).withoutTag(34732), {1, 1}},
+      {copy.withoutTag(254).withoutTag(34732), {1, 1}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(open(fileOf({kText, c.stored})), kOk);
+    EXPECT_EQ(layerCounts(), c.counts) << &c - cases;
+  }
+}
+
 TEST_F(Layers, AnImageMustLieOnItsPage) {
   const struct {
     Image stored;

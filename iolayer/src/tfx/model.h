@@ -17,6 +17,10 @@ using TfxImage = tiff::Image;
 using TfxImageDesc = tiff::ImageDesc;
 using TfxTagSet = tiff::TagSet;
 
+// Bits of NewSubfileType: a reduced-resolution copy (TIFF 6.0, section 8), an MRC layer (RFC 2301).
+inline constexpr uint32_t kReducedSubfile = 0x01;
+inline constexpr uint32_t kLayeredSubfile = 0x10;
+
 // Bits of T4Options.
 inline constexpr uint32_t kT4TwoDimensionalBit = 1;
 inline constexpr uint32_t kT4FillBitsBit = 4;

@@ -52,8 +52,14 @@ class Places {
   Vector<uint64_t> highest_;  // By layer.
 };
 
-// A SubIFD that is broken is left out without a word. Lack of memory and a failing stream are not
-// its fault.
+// A reduced-resolution copy of the page is no layer, unless the marks of an MRC layer say it is.
+bool isPreview(const TfxTagSet& tags) {
+  const uint32_t kind = tags.subfileType & (kReducedSubfile | kLayeredSubfile);
+  return kind == kReducedSubfile && tags.imageLayer[0] == 0;
+}
+
+// A SubIFD that is broken is left out without a word, and so is a preview. Lack of memory and a
+// failing stream are not a SubIFD's fault.
 IoResult buildLayerImages(TfxPage& page) {
   const TfxFile& file = page.document.file;
   const uint64_t streamFailures = file.streamFailures();
@@ -63,6 +69,7 @@ IoResult buildLayerImages(TfxPage& page) {
     MRC_TRY(tfxCreateImage(page, ifd, ImageKind::kLayerImage, &image));
     const IoResult built = tfxBuildImage(*image);
     if (failed(built)) return built == kOutOfMemory ? built : kOk;
+    if (isPreview(image->tags)) return kOk;
     MRC_TRY(places.claim(image->desc));
     return allocated(page.images.push(std::move(image)));
   };

@@ -19,7 +19,6 @@ constexpr uint16_t kGlobalParametersTag = 400;
 // A file has one. The limit ends a chain of them that loops, and a nest that never ends.
 constexpr int kMaxGlobalIfds = 100;
 
-constexpr uint32_t kLayeredSubfile = 0x10;  // In NewSubfileType.
 constexpr uint32_t kJbig2VariantBit = 4;
 constexpr uint16_t kUnitCentimetre = 3;
 constexpr double kInchesPerCentimetre = 0.39370855400784843;

@@ -190,5 +190,24 @@ TEST_F(TiffPages, AStreamThatFailsIsNoEndOfThePages) {
   }
 }
 
+TEST_F(TiffPages, SmallerCopiesInSubIfdsAreNoLayers) {
+  const TiffPage cases[] = {
+      {noise(16, 12, 8, 3), 1},
+      {noise(16, 12, 8), 2},
+      {blots(64, 20), 1},
+  };
+  for (const TiffPage& stored : cases) {
+    SCOPED_TRACE(&stored - cases);
+    const ByteString file = writtenByLibtiff({stored});
+    ASSERT_EQ(reader.load(file), kOk);
+    uint32_t items = 0;
+    for (uint32_t layer = 0; layer <= kLayerFurtherItems; ++layer) {
+      items += reader->GetLayerItemCount(layer);
+    }
+    EXPECT_EQ(items, 1u);
+    EXPECT_EQ(reader.render().picture, readByLibtiff(file).at(0));
+  }
+}
+
 }  // namespace
 }  // namespace mrc::test
