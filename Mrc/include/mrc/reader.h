@@ -56,7 +56,8 @@ inline constexpr uint32_t kDocumentQdcf3 = 7;
 inline constexpr uint32_t kDocumentTiffFx = 60;
 
 // Layers. The page shows the foreground where the mask is black, and the background elsewhere. A
-// page that is one plain image has it as the only item of its mask or of its background.
+// page that is one plain image has it as the only item of its mask or of its background. A page
+// without a mask is its background, with no foreground, under any further items.
 inline constexpr uint32_t kLayerBackground = 0;
 inline constexpr uint32_t kLayerMask = 1;
 inline constexpr uint32_t kLayerForeground = 2;

@@ -56,8 +56,7 @@ QK_RESULT mrcDecoder::buildPage(std::span<const uint32_t> layerCounts) {
   const uint32_t maskItems = GetLayerItemCount(kLayerMask);
   if (maskItems > 1) MRC_TRY(BuildCompositeRecord(kLayerMask));
 
-  const LayerItemRecord* base =
-      GetRecord(maskItems > 0 ? kLayerMask : kLayerBackground, kWholeLayer);
+  const LayerItemRecord* base = GetRecord(GetBaseLayer(), kWholeLayer);
   if (!base) return kInternalError;
   const Box extent = boxAt(base->info.position, base->info.size);
   facts_.width = saturate<uint32_t>(extent.right());
@@ -141,9 +140,9 @@ LayerItemRecord* mrcDecoder::GetRecord(uint32_t layer, uint32_t item, bool mask)
   return slot ? slot->get() : nullptr;
 }
 
+// A page without a mask is its background, which selecting a page and rendering it both take.
 uint32_t mrcDecoder::GetBaseLayer() const {
-  const bool qdcf = documentType_ == kDocumentQdcf2 || documentType_ == kDocumentQdcf3;
-  return qdcf || layers_.size() > 1 ? kLayerMask : kLayerBackground;
+  return GetLayerItemCount(kLayerMask) > 0 ? kLayerMask : kLayerBackground;
 }
 
 void mrcDecoder::ReleaseLayerImages() {

@@ -102,7 +102,8 @@ QK_RESULT mrcDecoder::StartRender(uint32_t lineStride) {
 
   ScopeGuard undo([&] { endRender(); });
   renderBase_ = base->image;
-  if (layers_.size() > 1) MRC_TRY(attachChildren());
+  // Only a mask selects the foreground, so a page without one shows none.
+  if (GetBaseLayer() == kLayerMask) MRC_TRY(attachChildren());
   Vector<LayerEntry> list(allocator());
   MRC_TRY(listLayers(list));
 

@@ -328,6 +328,23 @@ TEST_F(Rendering, FurtherItemsLieOverThePageInOrderAndWhiteFillsTheRest) {
   EXPECT_EQ(shown(fileOf(images), {.flags = kRenderBackground | kRenderForeground}), page());
 }
 
+// Only a mask selects the foreground, so without one the page is its background.
+TEST_F(Rendering, APageWithoutAMaskIsItsBackgroundUnderTheFurtherItems) {
+  const Picture photo = page();
+  const Picture stamp = noise(20, 30, 8, 3, 7);
+  constexpr Point kAt = {30, 60};
+  const Image base = imageOf(photo);
+  const Image item = imageOf(stamp).inLayer(kItemLayer, 300, kAt);
+  const Picture stamped = painted(kPage, [&](int x, int y) {
+    const bool inside = stamp.contains(x - kAt.x, y - kAt.y);
+    return inside ? colorAt(stamp, x - kAt.x, y - kAt.y) : colorAt(photo, x, y);
+  });
+  EXPECT_EQ(shown(fileOf({base, item})), stamped);
+  EXPECT_EQ(shown(fileOf({base, layer(foreground, kForeground), item})), stamped);
+  EXPECT_EQ(shown(fileOf({base, layer(foreground, kForeground)})), photo);
+  EXPECT_EQ(shown(fileOf({base, item}), {.flags = kRenderBackground}), photo);
+}
+
 TEST_F(Rendering, AnItemDoesNotMoveThePageBeneathIt) {
   const auto withItem = [&](int dpi, Point at) {
     std::vector<Image> images = layers();
@@ -442,14 +459,12 @@ TEST_F(Rendering, RoutesThatNeedAMissingOperationFailAndTheOthersDoNot) {
 
 TEST_F(Rendering, LayersThatCannotBeCombinedFail) {
   const Image selector = imageOf(mask);
-  const Image paper = layer(background, kBackground);
   const std::vector<Image> pages[] = {
       {selector, layer(noise(39, 50, 1), kBackground)},
       {selector, layer(noise(39, 50, 4), kForeground)},
       {selector,
        withPalette(noise(39, 50, 4), noise(16, 1, 8, 3).samples).inLayer(kBackground, 100)},
       {selector, layer(noise(39, 50, 8), kBackground), layer(noise(4, 4, 8, 3), kItemLayer)},
-      {paper, layer(foreground, kForeground)},
   };
   for (const auto& images : pages) {
     Reader reader;
