@@ -125,7 +125,9 @@ QK_RESULT LayerPainter::checkLayerTypes(PixelType band) const {
   };
   MRC_TRY(Image::checkBandTypes(shownType(ChildRole::kForeground),
                                 shownType(ChildRole::kBackground), band));
-  return image_.bitsPerPixel() <= 4 ? kOk : kInternalError;
+  // A selector's pixels are weights of the background, and a palette's indices are none.
+  const PixelType selector = image_.pixelType();
+  return selector == PixelType::kBitonal || selector == PixelType::kGray4 ? kOk : kInternalError;
 }
 
 QK_RESULT LayerPainter::startLayer(ChildRole role, const Part& part, Owned<LayerRows>& rows) {

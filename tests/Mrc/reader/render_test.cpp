@@ -471,6 +471,22 @@ TEST_F(Rendering, LayersThatCannotBeCombinedFail) {
     ASSERT_EQ(reader.load(fileOf(images)), kOk) << &images - pages;
     EXPECT_EQ(reader.render().result, kInternalError) << &images - pages;
   }
+  // The levels of 4-bit gray weigh the layers, and the indices of a palette are no weights.
+  const Picture levels = noise(kPage.width, kPage.height, 4);
+  EXPECT_EQ(shown(fileOf(
+                {imageOf(levels), layer(background, kBackground), layer(foreground, kForeground)},
+                Container::kQdcf3)),
+            Picture::of(kPage.width, kPage.height, 8, 3, [&](int x, int y, int c) {
+              const int weight = 17 * levels.at(x, y);
+              return weight * background.at(x / 3, y / 3, c) / 256 +
+                     (255 - weight) * foreground.at(x / 3, y / 3, c) / 256;
+            }));
+  const Image indices = withPalette(levels, noise(16, 1, 8, 3).samples);
+  for (const Image& layered : {layer(background, kBackground), layer(foreground, kForeground)}) {
+    Reader reader;
+    ASSERT_EQ(reader.load(fileOf({indices, layered}, Container::kQdcf3)), kOk);
+    EXPECT_EQ(reader.render().result, kInternalError);
+  }
 }
 
 }  // namespace
