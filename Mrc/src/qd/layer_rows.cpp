@@ -59,7 +59,8 @@ QK_RESULT LayerRows::prepare(int32_t column, int32_t width) {
 }
 
 // The library smooths only where the size stays the same, and then the pixels do too. So its answer
-// is wanted and its result is not, and a blank piece will do.
+// is wanted and its result is not, and a blank piece will do. Where the area lies past the layer's
+// edge, that edge would be resampled in its place, and the answer is the same.
 QK_RESULT LayerRows::checkSmoothing(Box area, Size output) {
   if (scale_.x == Fraction{} && scale_.y == Fraction{}) return kOk;
   const std::optional<ScaleRatio> x = ratioOf(scale_.x);
@@ -70,12 +71,10 @@ QK_RESULT LayerRows::checkSmoothing(Box area, Size output) {
   area.width = std::max(area.width, scale_.x.inverse().timesRoundedUp(output.width));
   area.height = saturate<int32_t>(
       int64_t{1} + std::max(area.height, scale_.y.inverse().timesRoundedUp(output.height)));
-  area = intersect(area, boxOf(canvas_.size()));
-  if (area.empty()) return kOk;
+  const Size size = {std::min(area.width, canvas_.width), std::min(area.height, canvas_.height)};
 
   OwnedImage piece;
-  MRC_TRY(
-      Image::Create(layer_.owner(), layer_.pixelType(), area.size(), layer_.resolution(), &piece));
+  MRC_TRY(Image::Create(layer_.owner(), layer_.pixelType(), size, layer_.resolution(), &piece));
   OwnedPixr scaled(layer_.state());
   return IpwToResult(
       w_convertResolution(layer_.state(), piece->raster(), {*x, *y}, true, scaled.slot()));

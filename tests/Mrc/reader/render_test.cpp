@@ -427,6 +427,9 @@ TEST_F(Rendering, RoutesThatNeedAMissingOperationFailAndTheOthersDoNot) {
       fileOf({imageOf(noise(48, 48, 8, 3)), imageOf(noise(8, 8, 1)).inLayer(kItemLayer, 150)},
              Container::kQdcf3);
   const ByteString palette = fileOf({withPalette(noise(8, 8, 4), noise(16, 1, 8, 3).samples)});
+  const ByteString shortLayers =
+      fileOf({imageOf(mask), layer(background.cropped(0, 0, 38, 48), kBackground),
+              layer(foreground.cropped(0, 0, 38, 48), kForeground)});
   const struct {
     const ByteString& file;
     RenderOptions options;
@@ -451,6 +454,10 @@ TEST_F(Rendering, RoutesThatNeedAMissingOperationFailAndTheOthersDoNot) {
       {palette, {.size = Size{9, 9}, .mode = kModeSmoothAll}, kOk},
       {bitonal, {.size = Size{118, 149}}, kInternalError},  // Wider, yet shorter.
       {bitonal, {.size = Size{116, 151}}, kOk},
+      // Only the edges of the short layers lie in these rows, and they too would be resampled.
+      {shortLayers, {.clip = Box{0, 147, 117, 3}, .mode = kModeSmoothBackground}, kInternalError},
+      {shortLayers, {.clip = Box{0, 147, 117, 3}, .mode = kModeSmoothAll}, kInternalError},
+      {shortLayers, {.clip = Box{0, 147, 117, 3}}, kOk},
   };
   for (const auto& each : cases) {
     EXPECT_EQ(renderPage(each.file, each.options).result, each.result) << &each - cases;
