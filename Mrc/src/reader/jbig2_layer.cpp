@@ -33,24 +33,43 @@ void TraceJbig2Error(void* core, int32_t code, const char* text, int32_t value) 
 
 struct SharedBlock {
   uint32_t number = 0;
+  bool read = false;
   IoSharedData content;
 };
 
-// Reads each block once, however often the strip names it, and sums the lengths as often. So a
-// stream that is too long is refused before memory goes into it. The blocks end up sorted.
+// One block for each number that the strip names, sorted by number.
+QK_RESULT makeBlocks(const Allocator& memory, std::span<const uint32_t> named,
+                     Vector<SharedBlock>& blocks) {
+  Buffer<uint32_t> numbers;
+  if (!numbers.allocate(memory, named.size())) return kOutOfMemory;
+  std::partial_sort_copy(named.begin(), named.end(), numbers.begin(), numbers.end());
+  for (const uint32_t number : numbers) {
+    if ((blocks.empty() || blocks.back().number != number) && !blocks.push({number})) {
+      return kOutOfMemory;
+    }
+  }
+  return kOk;
+}
+
+SharedBlock& blockNumbered(Vector<SharedBlock>& blocks, uint32_t number) {
+  const auto isBefore = [&](const SharedBlock& block) { return block.number < number; };
+  return *std::partition_point(blocks.begin(), blocks.end(), isBefore);
+}
+
+// Reads the blocks in the order that the strip names them, each once however often it is named,
+// and sums the lengths as often. So the first named block that fails gives the answer, and a stream
+// that is too long is refused before memory goes into it.
 QK_RESULT readBlocks(const Allocator& memory, IoDocument* document, const IoStripRefs& refs,
                      Vector<SharedBlock>& blocks, uint64_t& streamLength) {
-  Buffer<uint32_t> numbers;
-  if (!numbers.allocate(memory, refs.numbers.size())) return kOutOfMemory;
-  std::partial_sort_copy(refs.numbers.begin(), refs.numbers.end(), numbers.begin(), numbers.end());
-
+  MRC_TRY(makeBlocks(memory, refs.numbers, blocks));
   streamLength = refs.payload.size();
-  for (const uint32_t number : numbers) {
-    if (blocks.empty() || blocks.back().number != number) {
-      if (!blocks.push({number})) return kOutOfMemory;
-      MRC_TRY(MapContainerResult(IO_ReadSharedData(document, number, &blocks.back().content)));
+  for (const uint32_t number : refs.numbers) {
+    SharedBlock& block = blockNumbered(blocks, number);
+    if (!block.read) {
+      MRC_TRY(MapContainerResult(IO_ReadSharedData(document, number, &block.content)));
+      block.read = true;
     }
-    streamLength += blocks.back().content.length;
+    streamLength += block.content.length;
     if (!std::in_range<int32_t>(streamLength) || !IO_IsInProportion(*document, streamLength)) {
       return kOutOfMemory;
     }
@@ -72,10 +91,7 @@ QK_RESULT gatherStream(const Allocator& memory, IoDocument* document, const IoIm
 
   uint8_t* end = stream.data();
   const auto append = [&](Bytes bytes) { end = std::copy(bytes.begin(), bytes.end(), end); };
-  for (const uint32_t number : refs.numbers) {
-    const auto isBefore = [&](const SharedBlock& block) { return block.number < number; };
-    append(std::partition_point(blocks.begin(), blocks.end(), isBefore)->content.data());
-  }
+  for (const uint32_t number : refs.numbers) append(blockNumbered(blocks, number).content.data());
   append(refs.payload);
   return kOk;
 }

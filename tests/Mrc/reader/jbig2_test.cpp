@@ -1,4 +1,6 @@
 // JBIG2 layer images, through the public interface.
+#include <algorithm>
+
 #include "tests/Mrc/reader/fixture.h"
 #include "tests/support/jbig2_encoder.h"
 #include "tests/support/stroke_font.h"
@@ -108,6 +110,25 @@ TEST_F(Jbig2Layer, SharedBlocksJoinTheStreamInTheOrderThatTheStripNames) {
   EXPECT_EQ(show(text, {stream.write(3), {0, 1, 2}}, blocks), kInternalError);
   EXPECT_EQ(show(text, {stream.write(3), std::vector(65535, 0u)}, {ByteString(70'000)}),
             kOutOfMemory);
+}
+
+TEST_F(Jbig2Layer, TheFirstBlockThatTheStripNamesIsReadFirst) {
+  Document document = documentOf({codedImage(text, Coding::kJbig2, {{streamOf(text).write()}})});
+  document.sharedData = {ByteString(8, 0xA0), ByteString(8, 0xB1)};
+  // An item is a flag, a little-endian length and the data. Block 0 claims more than it holds,
+  // and block 1 is not plain data.
+  const auto fileNaming = [&](std::vector<uint32_t> numbers) {
+    document.pages[0].images[0].strips[0].shared = std::move(numbers);
+    ByteString file = document.write();
+    const auto dataOf = [&](const ByteString& data) {
+      return std::search(file.begin(), file.end(), data.begin(), data.end());
+    };
+    dataOf(document.sharedData[0])[-4] = 9;
+    dataOf(document.sharedData[1])[-5] = 1;
+    return file;
+  };
+  EXPECT_EQ(reader.load(fileNaming({1, 0, 1})), kNoSupport);
+  EXPECT_EQ(reader.load(fileNaming({0, 1, 0})), kBadFileFormat);
 }
 
 TEST_F(Jbig2Layer, TheImageGetsWhatItHasInCommonWithThePage) {
