@@ -231,7 +231,7 @@ TEST_F(Jb2Stream, BadHeadersAndStructureSegmentsFail) {
       {"107 tables segment referencing another segment", append(kTables, {}, {0})},
       {"107 page info segment referencing another segment", append(kPageInfo, {}, {0})},
       {"107 reserved flag is 1 in page info segment", setByte(1, 16, 0x80)},
-      {kNoMemory, setField(1, 4, UINT32_MAX)},
+      {kNoMemory, setField(1, 0, UINT32_MAX)},
       {"107 end of page segment referencing another segment", append(kEndOfPage, {1}, {0})},
       {"107 end of page segment has data!", append(kEndOfPage, {1})},
       {"107 end of stripe segment referencing another segment", append(kEndOfStripe, {}, {0})},

@@ -222,13 +222,20 @@ uint32_t Stream::add(int type, ByteString data, std::vector<uint32_t> referred) 
   return nextNumber++;
 }
 
-uint32_t Stream::addPage(Size size, bool defaultPixel) {
+uint32_t Stream::addPage(Size size, bool defaultPixel, int stripeRows) {
   constexpr int kAnyOperator = 0x40;
+  constexpr int kStriped = 0x8000;
   BitWriter out;
   for (const int32_t field : {size.width, size.height, 0, 0}) out.put(field, 32);
   out.put(kAnyOperator | defaultPixel << 2, 8);
-  out.put(0, 16);
+  out.put(stripeRows > 0 ? kStriped | stripeRows : 0, 16);
   return add(kPageInfo, out.bytes());
+}
+
+uint32_t Stream::addEndOfStripe(int lastRow) {
+  BitWriter out;
+  out.put(lastRow, 32);
+  return add(kEndOfStripe, out.bytes());
 }
 
 uint32_t Stream::addDictionary(const std::vector<Picture>& symbols,

@@ -93,7 +93,10 @@ struct TextOptions {
 // Each method adds a segment, after those of any custom tables, and gives its number.
 struct Stream {
   uint32_t add(int type, ByteString data = {}, std::vector<uint32_t> referred = {});
-  uint32_t addPage(Size size, bool defaultPixel = false);
+  // Stripes of at most `stripeRows` rows, when that is not 0. A height of -1 is T.88's unknown one,
+  // which end-of-stripe segments settle.
+  uint32_t addPage(Size size, bool defaultPixel = false, int stripeRows = 0);
+  uint32_t addEndOfStripe(int lastRow);
   // The symbols keep their order, so the tables must have codes for the steps between their sizes.
   uint32_t addDictionary(const std::vector<Picture>& symbols,
                          const DictionaryOptions& options = {});

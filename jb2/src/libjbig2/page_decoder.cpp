@@ -11,6 +11,9 @@ namespace {
 using enum HbxResult;
 using enum Jb2SegmentType;
 
+// T.88's height of a striped page whose end-of-stripe segments have yet to settle it.
+constexpr uint32_t kUnknownHeight = 0xFFFFFFFF;
+
 // The page is fixed by the first region that is drawn, and its pixels are the target's own.
 class PageComposer {
  public:
@@ -25,16 +28,20 @@ class PageComposer {
     return jb2RenderSegmentIntoPage(segment, *page_);
   }
 
-  HbxResult finish() const {
-    if (page_) return page_->size.height > 0 ? kOk : kBadData;
-    return sawGeneric_ ? kUnsupportedCoding : kOk;
-  }
+  // A page of no rows is blank, as the target is.
+  HbxResult finish() const { return page_ || !sawGeneric_ ? kOk : kUnsupportedCoding; }
 
  private:
+  // The target is cut to the page anyway, so a page of unknown height can take the target's.
+  Size pageSize(const Jb2Segment& region) const {
+    if (!info_) return region.region.box.size();
+    const int32_t height =
+        info_->height == kUnknownHeight ? target_.height : static_cast<int32_t>(info_->height);
+    return {static_cast<int32_t>(info_->width), height};
+  }
+
   HbxResult openPage(const Jb2Segment& region) {
-    const Size size =
-        info_ ? Size{static_cast<int32_t>(info_->width), static_cast<int32_t>(info_->height)}
-              : region.region.box.size();
+    const Size size = pageSize(region);
     // No bitmap of that size is made, but it must be one that could be. An unknown height is not.
     HBX_REQUIRE(*region.state, imPackedBytes(size), kOutOfMemory);
     PlaneView pixels = target_;

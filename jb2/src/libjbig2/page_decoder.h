@@ -8,7 +8,8 @@
 namespace mrc {
 
 // Draws the stream's immediate text regions into `target`, a white 1-bit plane that shares its top
-// left corner with the page. What the two do not have in common is dropped, or stays white.
+// left corner with the page. What the two do not have in common is dropped, or stays white. A
+// striped page of unknown height is as tall as the target.
 //
 // Other regions are read but not drawn. A stream that has an immediate generic region and no text
 // to draw answers kUnsupportedCoding, since its page would be blank for want of a decoder.

@@ -145,6 +145,28 @@ TEST_F(Jbig2Layer, TheImageGetsWhatItHasInCommonWithThePage) {
   }
 }
 
+TEST_F(Jbig2Layer, AStripedPageOfUnknownHeightIsAsTallAsTheImageAndOneOfNoRowsIsBlank) {
+  const int width = text.width;
+  const std::vector<Picture> halves = {text.cropped(0, 0, width, 45),
+                                       text.cropped(0, 45, width, 45)};
+  Stream striped;
+  striped.addDictionary(halves);
+  striped.addPage({width, -1}, false, 45);
+  striped.addText({0, 0, width, 45}, {0}, halves, {{0, 0, 0}});
+  striped.addEndOfStripe(44);
+  striped.addText({0, 45, width, 45}, {0}, halves, {{1, 0, 0}});
+  striped.addEndOfStripe(89);
+  striped.add(jbig2::kEndOfPage);
+  ASSERT_EQ(show(striped), kOk);
+  EXPECT_EQ(shown, text);
+
+  Stream empty;
+  empty.addPage({width, 0});
+  empty.addText({0, 0, width, 0}, {}, {}, {});
+  ASSERT_EQ(show(empty), kOk);
+  EXPECT_EQ(shown, blank);
+}
+
 TEST_F(Jbig2Layer, OnlyImmediateTextIsDrawnAndAGenericPageIsNotPassedOffAsBlank) {
   Stream stream = streamOf(text);
   stream.addGeneric(text.inverted());
