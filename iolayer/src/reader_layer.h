@@ -51,7 +51,10 @@ IoResult IO_GetCompressionTag(IoImage* image, std::optional<uint16_t>* tag);
 // room for the rows. Those are written whole, so they need not be cleared first; after a failure
 // they hold nothing of use.
 IoResult IO_ImageReadStart(IoImage* image, IoReadOptions options);
-// Any run of rows, cut to the image. Whole strips are decoded in place.
+// Any run of rows, cut to the image. Whole strips are decoded in place. TIFF-FX serves only what
+// one strip cache could: a run goes back only to strips no taller than those read before it (else
+// kInternalError), and where strips have heights of their own it begins at a strip's first row or
+// in the strip read last (else kOutOfSequence).
 IoResult IO_ImageReadStrip(IoImage* image, IoRows rows, PIXR* raster, int32_t rasterRow,
                            int32_t* rowsDone);
 IoResult IO_ImageReadFinish(IoImage* image);

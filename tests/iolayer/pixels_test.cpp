@@ -140,13 +140,18 @@ TEST_F(Pixels, BitsBeyondTheWidthAreDropped) {
   }
 }
 
-TEST_F(Pixels, StripsMayHaveHeightsOfTheirOwn) {
-  const Picture picture = blots(30, 60);
+// A picture 60 rows high in strips of 10, 20 and 30 rows, untagged as yet.
+Image inStripsOfTheirOwn(const Picture& picture) {
   std::vector<Strip> strips;
   for (const auto [first, count] : {IoRows{0, 10}, {10, 20}, {30, 30}}) {
-    strips.push_back({encodeT6(picture.cropped(0, first, 30, count))});
+    strips.push_back({encodeT6(picture.cropped(0, first, picture.width, count))});
   }
-  const Image stored = codedImage(picture, kT6, strips).withoutTag(278);
+  return codedImage(picture, kT6, strips).withoutTag(278);
+}
+
+TEST_F(Pixels, StripsMayHaveHeightsOfTheirOwn) {
+  const Picture picture = blots(30, 60);
+  const Image stored = inStripsOfTheirOwn(picture);
   ASSERT_EQ(read(fileOf({stored.withTag(longTag(559, {10, 20, 30}))})), kOk);
   EXPECT_EQ(pixels, picture);
   EXPECT_EQ(image.rowsPerStrip, 0);
@@ -158,10 +163,48 @@ TEST_F(Pixels, StripsMayHaveHeightsOfTheirOwn) {
   EXPECT_EQ(strip.rows, (IoRows{10, 20}));
   EXPECT_EQ(IO_GetCompressedStripSize(image.image, 25, &size), kInvalidParameter);
   ASSERT_EQ(IO_GetCompressedStripSize(image.image, 30, &size), kOk);
-  EXPECT_EQ(size, strips[2].data.size());
+  EXPECT_EQ(size, stored.strips[2].data.size());
 
   EXPECT_EQ(read(fileOf({stored.withTag(longTag(559, {10, 20, 29}))})), kCorrupt);
   EXPECT_EQ(read(fileOf({stored.withTag(longTag(559, {10, 20, 29, 1}))})), kCorrupt);
+}
+
+// TIFF-FX serves rows through one strip cache, which a taller strip may replace only ahead of the
+// rows it holds. A strip of its own height is begun at its first row, or in the cache.
+TEST_F(Pixels, TiffFxStripReadsGoBackOnlyToStripsNoTallerThanTheCache) {
+  const Picture picture = blots(30, 60);
+  const Image ownHeights = inStripsOfTheirOwn(picture).withTag(longTag(559, {10, 20, 30}));
+  const Image lastIsShort = imageOf(picture.cropped(0, 0, 30, 20), kT6, 8);
+  using Results = std::vector<IoResult>;
+  const struct {
+    Image stored;
+    Container container;
+    std::vector<IoRows> runs;
+    Results results;
+  } cases[] = {
+      {lastIsShort, kTiffFx, {{16, 4}, {0, 8}, {8, 8}}, {kOk, kInternalError, kInternalError}},
+      {lastIsShort, kQdcf3, {{16, 4}, {0, 8}, {8, 8}}, {kOk, kOk, kOk}},
+      {lastIsShort, kTiffFx, {{8, 8}, {0, 8}, {3, 10}, {16, 4}}, {kOk, kOk, kOk, kOk}},
+      {ownHeights, kTiffFx, {{0, 5}, {5, 25}, {30, 30}}, {kOk, kOk, kOk}},
+      {ownHeights, kTiffFx, {{30, 30}, {0, 30}}, {kOk, kOk}},
+      {ownHeights, kTiffFx, {{0, 10}, {15, 5}}, {kOk, kOutOfSequence}},
+      {ownHeights, kTiffFx, {{40, 20}}, {kOutOfSequence}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(openImage(fileOf({c.stored}, c.container)), kOk);
+    const OwnedPixr raster = dirtyRaster();
+    Results results;
+    int32_t done = 0;
+    ASSERT_EQ(IO_ImageReadStart(image.image, 0), kOk);
+    for (const IoRows rows : c.runs) {
+      results.push_back(IO_ImageReadStrip(image.image, rows, raster.get(), rows.first, &done));
+    }
+    ASSERT_EQ(IO_ImageReadFinish(image.image), kOk);
+    EXPECT_EQ(results, c.results) << &c - cases;
+    if (c.results == Results(c.results.size(), kOk)) {
+      EXPECT_EQ(pictureOf(*raster), picture.cropped(0, 0, 30, image.size.height)) << &c - cases;
+    }
+  }
 }
 
 TEST_F(Pixels, AJpegNeedOnlyCoverItsStrip) {

@@ -145,7 +145,8 @@ IoResult TFX_CompressedReadStrip(TfxImage& image, IoRows rows, IoBuffer* strip) 
 
 IoResult TFX_ImageReadStrip(TfxImage& image, IoRows rows, PIXR* raster, int32_t rasterRow,
                             int32_t* rowsDone) {
-  return readRows(image, tfxReadStrip, rows, raster, rasterRow, rowsDone);
+  return readRows(image, tfxReadStrip, rows, raster, rasterRow, rowsDone,
+                  tiff::StripOrder::kThroughCache);
 }
 
 IoResult TFX_ImageReadLayer(TfxImage& first, IoReadOptions options, PIXR* raster,

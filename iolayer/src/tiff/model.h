@@ -71,11 +71,21 @@ struct StripCache {
   IoRows rows;
 };
 
+// The strips that a read phase has delivered, as one cache that all of them had passed through
+// would know them: the last, and the height that the cache's raster would have grown to.
+struct StripTrail {
+  bool holds(int32_t row) const { return row >= last.first && row - last.first < last.count; }
+
+  IoRows last;
+  int32_t tallest = 0;
+};
+
 // What decoding an image keeps from strip to strip.
 struct Workspace {
   IPWState* state = nullptr;
   IoBuffer strip;
   StripCache cache;
+  StripTrail trail;
   MMRState mmr;
   LDDecState ld;
 };

@@ -79,6 +79,16 @@ IoResult deliverStrip(Image& image, StripReader read, const IoStrip& strip, int3
   return kOk;
 }
 
+IoResult checkOrder(const StripTrail& trail, const Image& image, const IoStrip& strip,
+                    int32_t row) {
+  if (trail.holds(row)) return kOk;
+  const IoRows& rows = strip.rows;
+  const bool inside = row > rows.first && row - rows.first < rows.count;
+  if (image.desc.rowsPerStrip == 0 && inside) return kOutOfSequence;
+  const bool behind = row - trail.last.first < trail.last.count;
+  return behind && rows.count > trail.tallest ? kInternalError : kOk;
+}
+
 IoResult attachPalette(IPWState* state, const Image& image, PIXR* raster) {
   CMAP* map = nullptr;
   MRC_TRY(fromLibrary(w_getPixrColormap(state, raster, &map)));
@@ -169,7 +179,7 @@ IoResult finishRead(Image& image) {
 }
 
 IoResult readRows(Image& image, StripReader read, IoRows rows, PIXR* raster, int32_t rasterRow,
-                  int32_t* rowsDone) {
+                  int32_t* rowsDone, StripOrder order) {
   *rowsDone = 0;
   if (!image.reading) return kOutOfSequence;
   if (std::min({rows.first, rows.count, rasterRow}) < 0) return kInvalidParameter;
@@ -182,10 +192,13 @@ IoResult readRows(Image& image, StripReader read, IoRows rows, PIXR* raster, int
     const int32_t row = rows.first + *rowsDone;
     IoStrip strip;
     MRC_TRY(stripOfRow(image, row, &strip));
+    StripTrail& trail = image.work->trail;
+    if (order == StripOrder::kThroughCache) MRC_TRY(checkOrder(trail, image, strip, row));
     const int32_t count = std::min(wanted - *rowsDone, strip.rows.first + strip.rows.count - row);
     if (count <= 0) return kCorrupt;  // The strips' own heights fall short of the image's.
     const Band band(*raster, {rasterRow + *rowsDone, count}, image.options);
     MRC_TRY(deliverStrip(image, read, strip, row, band));
+    trail = {strip.rows, std::max(trail.tallest, strip.rows.count)};
     *rowsDone += count;
   }
   return kOk;

@@ -18,8 +18,18 @@ IoResult chargeStrip(Image& image, IoRows rows, Extent strip);
 // is not the whole of it.
 using StripReader = IoResult (*)(Image& image, Extent strip, const Band& band);
 
+// Which runs of rows a read phase serves.
+enum class StripOrder {
+  kAny,
+  // Those that one strip cache could serve, in which each strip is decoded in turn. It goes back
+  // over its rows only for a strip no taller than it has grown (else kInternalError), and a strip
+  // of its own height is begun at its first row unless the cache holds the row (else
+  // kOutOfSequence).
+  kThroughCache,
+};
+
 IoResult readRows(Image& image, StripReader read, IoRows rows, PIXR* raster, int32_t rasterRow,
-                  int32_t* rowsDone);
+                  int32_t* rowsDone, StripOrder order = StripOrder::kAny);
 // Also gives the raster a colour map from `state`, if the image has a palette and it has none.
 IoResult readRowsToPixr(IPWState* state, Image& image, StripReader read, IoRows rows, PIXR* raster,
                         int32_t rasterRow, int32_t* rowsDone);
