@@ -19,6 +19,7 @@ constexpr uint32_t kItemLayer = 5;       // Where version 2 has the images that 
 constexpr uint32_t kMaskSubfile = 0x04;  // In NewSubfileType.
 
 constexpr tiff::TagRule kRules[] = {
+    {320, tiff::keepColorMap<tiff::ColorMapType::kCheckedAlways>},
     {34731, keep<&TagSet::maskIfd>},
     {34732, keep<&TagSet::imageLayer>},
     {34733, keep<&TagSet::layerCounts>},

@@ -15,11 +15,6 @@ IoResult keepPieces(const TagValue& value, TagSet& tags) {
   return value.readAll(pieces.*array);
 }
 
-IoResult keepColorMap(const TagValue& value, TagSet& tags) {
-  if (value.entry.count != 0 && value.entry.unitBytes() != sizeof(uint16_t)) return kCorrupt;
-  return value.readAll(tags.colorMap);
-}
-
 IoResult keepAnnotations(const TagValue& value, TagSet& tags) {
   return value.entry.units() > UINT16_MAX ? kCorrupt : value.readAll(tags.annotations);
 }
@@ -40,7 +35,7 @@ constexpr TagRule kCommonRules[] = {
     {284, keep<&TagSet::planarConfiguration>},
     {286, keep<&TagSet::xPosition>},
     {287, keep<&TagSet::yPosition>},
-    {320, keepColorMap},
+    {320, keepColorMap<ColorMapType::kCheckedWithValues>},
     {322, keep<&TagSet::tileWidth>},
     {323, keep<&TagSet::tileLength>},
     {324, keepPieces<&TagSet::tiles, &PieceTable::offsets>},

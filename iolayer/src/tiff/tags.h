@@ -121,6 +121,16 @@ IoResult keep(const TagValue& value, TagSet& tags) {
   return readInto(value, tags.*field);
 }
 
+// A ColorMap's values have 16 bits. When there are none, TIFF-FX does not look at their type.
+enum class ColorMapType { kCheckedWithValues, kCheckedAlways };
+
+template <ColorMapType check>
+IoResult keepColorMap(const TagValue& value, TagSet& tags) {
+  const bool checked = check == ColorMapType::kCheckedAlways || value.entry.count != 0;
+  if (checked && value.entry.unitBytes() != sizeof(uint16_t)) return IoResult::kCorrupt;
+  return value.readAll(tags.colorMap);
+}
+
 // For a tag that means nothing here, but must be as readable as a `Field`.
 template <typename Field>
 IoResult check(const TagValue& value, TagSet& /*tags*/) {
