@@ -155,7 +155,7 @@ TEST_F(SharedData, DamagedDirectoriesAndBlocksAreRefused) {
       {tag, 0, kOutOfSequence}, {first + 2 + 2 * 16, first, kCorrupt},
       {entry, 4, kCorrupt},     {entry, 0x7000'0000, kReadError},
       {entry + 8, 2, kCorrupt}, {item, 0x201, kUnsupported},
-      {item + 1, 3, kCorrupt},
+      {item + 1, 3, kCorrupt},  {item, 0xFFFF'FF01, kCorrupt},
   };
   IoSharedData shared;
   for (const auto& c : cases) {
@@ -251,6 +251,38 @@ TEST_F(Tokens, AFailedDictionaryDoesNotSpoilLaterPages) {
   ASSERT_EQ(find(kMaskLayer), kOk);
   ASSERT_EQ(decode(), kOk);
   EXPECT_EQ(pixels, picture);
+}
+
+// Unlike TIFF-FX's shared data, a dictionary's flag is checked before its length.
+TEST_F(Tokens, ADictionarysFlagIsCheckedBeforeItsLength) {
+  Document stored = {kQdcf3};
+  addTokenPages(stored, {blots(70, 40)}, 40);
+  const ByteString& dictionary = stored.sharedData[0];
+  const auto length = static_cast<uint32_t>(dictionary.size());
+  ByteString item = {0, 0, 0, 0, 0};
+  store(&item[1], length);
+  item.insert(item.end(), dictionary.begin(), dictionary.end());
+  const ByteString file = stored.write();
+  const auto found = std::search(file.begin(), file.end(), item.begin(), item.end());
+  ASSERT_NE(found, file.end());
+  const auto at = static_cast<uint32_t>(found - file.begin());
+
+  const struct {
+    uint8_t flag;
+    uint32_t length;
+    IoResult result;
+  } cases[] = {
+      {0, length, kOk},
+      {1, length, kUnsupported},
+      {0, length + 1, kCorrupt},
+      {1, length + 1, kUnsupported},
+  };
+  for (const auto& c : cases) {
+    Surgeon surgeon = {file};
+    surgeon.file[at] = c.flag;
+    surgeon.set32(at + 1, c.length);
+    EXPECT_EQ(read(surgeon.file), c.result) << &c - cases;
+  }
 }
 
 TEST_F(Tokens, APrefixMustFitItsStrip) {

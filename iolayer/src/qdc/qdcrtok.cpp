@@ -44,7 +44,7 @@ IoResult qdcTokLoadDictionary(IPWState* state, QdcDocument& document, uint32_t n
   tiff::Extent item;
   IoSharedData dictionary;
   MRC_TRY(qdcLocateSharedItem(document, number, &item));
-  MRC_TRY(readSharedItem(document.file, item, &dictionary));
+  MRC_TRY(readSharedItem(document.file, item, tiff::FirstCheck::kFlag, &dictionary));
   return fromLibrary(i_decodeTCSymbols(state, store, dictionary.data(),
                                        static_cast<int32_t>(number), kTCDictionaryMode));
 }

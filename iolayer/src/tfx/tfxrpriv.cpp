@@ -92,7 +92,7 @@ IoResult TFX_ReadSharedData(TfxDocument& document, uint32_t number, IoSharedData
   SharedEntry entry;
   MRC_TRY(tfxLookupSharedData(document, number, &entry));
   if (entry.kind != kDataBlockKind) return kCorrupt;
-  MRC_TRY(readSharedItem(document.file, entry.item, shared));
+  MRC_TRY(readSharedItem(document.file, entry.item, tiff::FirstCheck::kLength, shared));
   shared->valueA = entry.valueA;
   shared->valueB = entry.valueB;
   return kOk;

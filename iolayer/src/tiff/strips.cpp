@@ -93,13 +93,14 @@ IoResult readSharedNumbers(const File& file, ByteReader& prefix, Buffer<uint32_t
   return kOk;
 }
 
-IoResult readSharedItem(const File& file, Extent item, IoSharedData* shared) {
+IoResult readSharedItem(const File& file, Extent item, FirstCheck first, IoSharedData* shared) {
   if (item.size < kItemHeaderBytes) return kCorrupt;
   const Extent body = {item.offset + kItemHeaderBytes, item.size - kItemHeaderBytes};
   Record header;
   MRC_TRY(header.read(file, item.offset, kItemHeaderBytes));
   const uint8_t flag = header.u8();
   const uint32_t length = header.u32();
+  if (first == FirstCheck::kFlag && flag != 0) return kUnsupported;
   if (length > body.size) return kCorrupt;
   if (flag != 0) return kUnsupported;
 

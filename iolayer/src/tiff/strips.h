@@ -19,8 +19,11 @@ inline constexpr size_t kBarePrefixBytes = 7;
 
 // Takes a prefix's count and numbers. kCorrupt when the strip ends before they do.
 IoResult readSharedNumbers(const File& file, ByteReader& prefix, Buffer<uint32_t>* numbers);
+// Which of an item's faults is answered when its flag is not 0 and its length passes its end.
+enum class FirstCheck { kLength, kFlag };
+
 // An item is a flag byte, the length of its data, and at least that many bytes.
-IoResult readSharedItem(const File& file, Extent item, IoSharedData* shared);
+IoResult readSharedItem(const File& file, Extent item, FirstCheck first, IoSharedData* shared);
 
 // How a container's strips lead to shared data.
 struct SharingRules {
