@@ -1,4 +1,4 @@
-// The guarded allocator.
+// The guarded allocator, and the stream lock pair.
 #include "iolayer/src/guard.h"
 
 #include <algorithm>
@@ -87,6 +87,12 @@ void GuardFree(void* block, uint32_t /*flags*/, void* counter) {
   account.current -= sizeWordOf(data);
   std::free(data - kHeaderBytes);
 }
+
+IoResult GuardLockStream(const uint32_t* lockWord) {
+  return lockWord ? IoResult::kOk : IoResult::kInternalError;
+}
+
+IoResult GuardUnlockStream(const uint32_t* lockWord) { return GuardLockStream(lockWord); }
 
 size_t GuardBlockSize(const void* block, const GuardCounter* counter) {
   if (!counter) return 0;

@@ -1,10 +1,12 @@
-// The guarded allocator, which frames each block and counts the bytes that are out.
+// The guarded allocator, which frames each block and counts the bytes that are out, and the
+// stream lock pair that goes with it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "base/allocator.h"
+#include "iolayer/src/io_types.h"
 
 namespace mrc {
 
@@ -29,5 +31,11 @@ inline uint64_t GuardBytesInUse(const GuardCounter& counter) { return counter.cu
 inline Allocator guardedAllocator(GuardCounter* counter) {
   return {GuardAlloc, GuardCalloc, GuardRealloc, GuardFree, counter};
 }
+
+// The stream lock pair, between which a file's signature and directories are read. One thread at a
+// time reads a document, so the pair excludes nothing and leaves the word as it is; it answers
+// kInternalError when there is no word to lock.
+IoResult GuardLockStream(const uint32_t* lockWord);
+IoResult GuardUnlockStream(const uint32_t* lockWord);
 
 }  // namespace mrc

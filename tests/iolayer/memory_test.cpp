@@ -55,6 +55,14 @@ TEST(Guard, ADamagedBlockIsReportedAndKept) {
   GuardFree(block, 0, &counter);
 }
 
+TEST(Guard, TheStreamLockPairAsksOnlyForAWord) {
+  const uint32_t word = 0;
+  EXPECT_EQ(GuardLockStream(&word), IoResult::kOk);
+  EXPECT_EQ(GuardUnlockStream(&word), IoResult::kOk);
+  EXPECT_EQ(GuardLockStream(nullptr), IoResult::kInternalError);
+  EXPECT_EQ(GuardUnlockStream(nullptr), IoResult::kInternalError);
+}
+
 class Hardship : public IoTest {
  protected:
   // A little of everything that the container has.

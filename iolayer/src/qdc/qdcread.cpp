@@ -42,7 +42,7 @@ IoResult QDC_InitInstance(tiff::Instance** instance) {
 
 IoResult QDC_IsMrc(const IoStream& stream, IoVersion* version) {
   tiff::File file(stream, kHeap);
-  const IoResult result = qdcReadSignature(file, version);
+  const IoResult result = file.whileLocked([&] { return qdcReadSignature(file, version); });
   const bool tooShort = isStreamError(result) && file.streamFailures() == 0;
   return tooShort ? kNotQdcf : result;
 }
@@ -51,7 +51,9 @@ IoResult QDC_OpenDocumentRead(tiff::Instance& instance, const IoStream& stream,
                               IoDocument** document) {
   Owned<QdcDocument> opened = makeOwned<QdcDocument>(instance.allocator, instance, stream);
   if (!opened) return kOutOfMemory;
-  const IoResult signature = qdcReadSignature(opened->file, &opened->info.version);
+  tiff::File& file = opened->file;
+  const IoResult signature =
+      file.whileLocked([&] { return qdcReadSignature(file, &opened->info.version); });
   if (signature != kNotQdcf) MRC_TRY(signature);
   opened->type = opened->info.version.version > 2 ? IoDocType::kQdcf3 : IoDocType::kQdcf2;
   *document = opened.release();
@@ -65,7 +67,9 @@ IoResult QDC_CloseDocument(QdcDocument& document) {
 
 IoResult QDC_GetDocInfo(QdcDocument& document, IoDocInfo* info) {
   *info = {};
-  if (!document.infoRead) MRC_TRY(qdcReadDirectory(document));
+  if (!document.infoRead) {
+    MRC_TRY(document.file.whileLocked([&] { return qdcReadDirectory(document); }));
+  }
   document.infoRead = true;
   *info = document.info;
   return kOk;

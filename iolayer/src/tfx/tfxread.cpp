@@ -41,7 +41,7 @@ IoResult TFX_IsMrc(const IoStream& stream, IoVersion* version) {
   *version = {};
   TfxFile file(stream, kHeap);
   uint32_t firstIfd = 0;
-  MRC_TRY(tfxReadTiffHeader(file, &firstIfd));
+  MRC_TRY(file.whileLocked([&] { return tfxReadTiffHeader(file, &firstIfd); }));
   *version = kTfxVersion;
   return kOk;
 }
@@ -50,7 +50,8 @@ IoResult TFX_OpenDocumentRead(TfxInstance& instance, const IoStream& stream,
                               IoDocument** document) {
   Owned<TfxDocument> opened = makeOwned<TfxDocument>(instance.allocator, instance, stream);
   if (!opened) return kOutOfMemory;
-  MRC_TRY(tfxReadTiffHeader(opened->file, &opened->firstIfd));
+  TfxFile& file = opened->file;
+  MRC_TRY(file.whileLocked([&] { return tfxReadTiffHeader(file, &opened->firstIfd); }));
   opened->info.version = kTfxVersion;
   *document = opened.release();
   return kOk;
@@ -65,7 +66,7 @@ IoResult TFX_GetDocInfo(TfxDocument& document, IoDocInfo* info) {
   *info = {};
   IoResult warning = kOk;
   if (!document.infoRead) {
-    MRC_TRY(tfxCountPages(document));
+    MRC_TRY(document.file.whileLocked([&] { return tfxCountPages(document); }));
     document.infoRead = true;
     IoPageInfo firstPage;
     warning = TFX_GetPageInfo(document, 0, &firstPage);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/byte_reader.h"
+#include "iolayer/src/guard.h"
 #include "iolayer/src/io_types.h"
 
 namespace mrc::tiff {
@@ -43,6 +44,15 @@ class File {
   // same, and passes; naming the same large data again and again does not.
   bool justifies(uint64_t bytes) const;
 
+  // Calls read() between the stream lock pair, as the signature and directories are read.
+  template <typename Read>
+  IoResult whileLocked(Read read) const {
+    MRC_TRY(GuardLockStream(&lockWord_));
+    const IoResult result = read();
+    const IoResult unlocked = GuardUnlockStream(&lockWord_);
+    return failed(result) ? result : unlocked;
+  }
+
   ByteReader fieldsOf(Bytes bytes) const { return {bytes, order_}; }
   std::endian order() const { return order_; }
   const Allocator& allocator() const { return allocator_; }
@@ -53,6 +63,7 @@ class File {
 
   IoStream stream_;
   const Allocator& allocator_;
+  uint32_t lockWord_ = 0;
   std::endian order_ = std::endian::little;
   mutable uint64_t streamFailures_ = 0;
   mutable uint64_t bytesRequested_ = 0;
