@@ -35,6 +35,17 @@ std::optional<JpegMode> modeFor(int32_t depth, size_t channels) {
   return std::nullopt;
 }
 
+// An image that names its own colours is taken at its word.
+void chooseColorSpaces(JdxDecompressor& jdx, JpegComponents components) {
+  const jpeg_decompress_struct& info = jdx.info;
+  const bool saysYCbCr =
+      info.saw_JFIF_marker || (info.saw_Adobe_marker && info.Adobe_transform != 0);
+  if (components == JpegComponents::kAsStored) jdx_set_color_spaces(jdx, JCS_UNKNOWN);
+  if (components == JpegComponents::kRgb && info.num_components == kColorChannels && !saysYCbCr) {
+    jdx_set_color_spaces(jdx, JCS_RGB);
+  }
+}
+
 // Decodes strips until the planes are full or the image ends.
 IpwResult fillPlanes(IPWState* state, IwJpegState& jpeg, std::span<const PlaneView> planes) {
   const int32_t rows = std::min<int32_t>(planes[0].height, jpeg.jdx.info.output_height);
@@ -55,14 +66,14 @@ IpwResult endIfAllRead(IPWState* state, IwJpegState& jpeg) {
 
 }  // namespace
 
-IpwResult iw_jpegDecodeToPlanes(IPWState* state, JpegSource source, bool rawComponents,
+IpwResult iw_jpegDecodeToPlanes(IPWState* state, JpegSource source, JpegComponents components,
                                 std::span<const PlaneView> planes) {
   IPW_REQUIRE(state, !planes.empty(), kNullPointer);
   const std::optional<JpegMode> mode = modeFor(planes[0].depth, planes.size());
   IPW_REQUIRE(state, mode, kNotImplemented);
   const JpegRequest request = {
       .mode = *mode,
-      .rawComponents = rawComponents,
+      .components = components,
       .destination = JpegShape{planes[0].size(), static_cast<int32_t>(planes.size())}};
 
   IwJpegState jpeg;
@@ -87,7 +98,7 @@ IpwResult iw_jpegStartDecode(IPWState* state, IwJpegState& jpeg, JpegSource sour
   if (isGray(request.mode)) IPW_STEP(state, jdx_set_gray_output(jdx));
   IPW_STEP(state, jdx_set_deblocking(jdx, false));
   jdx_has_multiple_scans(jdx, jpeg.buffered);
-  if (request.rawComponents) jdx_set_color_spaces(jdx, JCS_UNKNOWN);
+  chooseColorSpaces(jdx, request.components);
   IPW_STEP(state, jdx_start_decompress(jdx));
 
   IPW_STEP(state, jdx_get_rows_per_read(jdx, &jpeg.stripRows));
@@ -191,7 +202,9 @@ IpwResult readRaster(IPWState* state, JpegSource source, const RasterRequest& re
   IwJpegState jpeg;
   JpegShape image;
   iw_jpegSetBufferedMode(jpeg, request.buffered);
-  const JpegRequest start = {.mode = request.mode, .rawComponents = request.rawComponents};
+  const JpegRequest start = {
+      .mode = request.mode,
+      .components = request.rawComponents ? JpegComponents::kAsStored : JpegComponents::kGuessed};
   IPW_STEP(state, iw_jpegStartDecode(state, jpeg, source, start, &image));
   if (request.buffered && image.components == 1) jpeg.mode = JpegMode::kGray;
   IPW_REQUIRE(state, !isColor(jpeg.mode) || image.components == kColorChannels, kInvalidParameter);

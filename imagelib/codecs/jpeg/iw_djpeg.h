@@ -11,13 +11,20 @@
 
 namespace mrc {
 
+// What the components of a colour image hold. libjpeg guesses it from their numbers and markers.
+enum class JpegComponents {
+  kGuessed,
+  kAsStored,  // Delivered without any conversion.
+  kRgb,       // R, G and B, unless a JFIF or Adobe marker says that they are YCbCr.
+};
+
 // Fills the planes, which are one of depth 4 or 8 or three of depth 8 (else kNotImplemented), from
 // the top left of the image. This is all that a container needs.
 //
 // The image must have a component for each plane, at least their height, and at most their width
 // rounded up to 32; else kInvalidParameter. What it has beyond the planes is dropped, and what it
-// lacks of their width becomes zero. `rawComponents` skips the conversion from YCbCr.
-IpwResult iw_jpegDecodeToPlanes(IPWState* state, JpegSource source, bool rawComponents,
+// lacks of their width becomes zero.
+IpwResult iw_jpegDecodeToPlanes(IPWState* state, JpegSource source, JpegComponents components,
                                 std::span<const PlaneView> planes);
 
 // How rows are delivered. "Bytes" are in pixel order, the others in the raster's word layout.
@@ -39,7 +46,7 @@ struct JpegShape {
 struct JpegRequest {
   JpegMode mode = JpegMode::kAsDecoded;
   double scale = 1;
-  bool rawComponents = false;
+  JpegComponents components = JpegComponents::kGuessed;
   const AppHandlers* handlers = nullptr;
   // What the image must fit, in the sense of iw_jpegDecodeToPlanes. Tested before any decoding.
   std::optional<JpegShape> destination;

@@ -30,11 +30,19 @@ void formatMessage(j_common_ptr info) {
   info->err->format_message(info, ownerOf(info).errors->message.data());
 }
 
+// Lossless, hierarchical and 12-bit images are sound, but libjpeg decodes none of them.
+bool isUndecodableProcess(const jpeg_error_mgr& errors) {
+  constexpr int kExtendedPrecision = 12;
+  if (errors.msg_code == JERR_SOF_UNSUPPORTED) return true;
+  return errors.msg_code == JERR_BAD_PRECISION && errors.msg_parm.i[0] == kExtendedPrecision;
+}
+
 [[noreturn]] void exitWithError(j_common_ptr info) {
   formatMessage(info);
   const int number = info->err->msg_code;
   const bool reserved =
       std::count(kReservedMessageNumbers.begin(), kReservedMessageNumbers.end(), number) > 0;
+  if (isUndecodableProcess(*info->err)) abandon(ownerOf(info), kNotImplemented);
   abandon(ownerOf(info), reserved ? kDecodeError : IpwResult{number});
 }
 

@@ -60,7 +60,7 @@ IoResult drawImage(IPWState* state, const Image& image, PIXR* pixels, Box area, 
 }  // namespace
 
 IoResult qdcDecodeStripJPEG(Image& image, Bytes strip, const Band& band) {
-  return decodeJpeg(image, false, strip, band);
+  return decodeJpeg(image, JpegComponents::kGuessed, strip, band);
 }
 
 IoResult qdcDecodeStripLD(Image& image, Bytes strip, const Band& band) {

@@ -113,8 +113,13 @@ IoResult tfxDecodeT4Strip(TfxImage& image, Bytes strip, const Band& band) {
   return decodeCcitt(image, i_decompressRowsMR, format, strip, band);
 }
 
+// RGB is R, G and B whatever its components are numbered; libjpeg would take some for YCbCr.
 IoResult tfxDecodeJpegStrip(TfxImage& image, Bytes strip, const Band& band) {
-  return decodeJpeg(image, isLab(image.tags.interpretation()), strip, band);
+  const Photometric photometric = image.tags.interpretation();
+  JpegComponents components = JpegComponents::kGuessed;
+  if (isLab(photometric)) components = JpegComponents::kAsStored;
+  if (photometric == Photometric::kRgb) components = JpegComponents::kRgb;
+  return decodeJpeg(image, components, strip, band);
 }
 
 IoResult tfxDecompressStrip(TfxImage& image, const IoCodedStrip& strip, const Band& band) {

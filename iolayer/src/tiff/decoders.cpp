@@ -115,9 +115,9 @@ IpwResult readJpegBytes(IPWState* state, void* source, MutableBytes buffer, size
   return memory.read(state, memory.handle, buffer, delivered);
 }
 
-IoResult decodeJpeg(Image& image, bool rawComponents, Bytes strip, const Band& band) {
-  return fromLibrary(iw_jpegDecodeToPlanes(image.work->state, jpegSourceOver(strip), rawComponents,
-                                           band.planes()));
+IoResult decodeJpeg(Image& image, JpegComponents components, Bytes strip, const Band& band) {
+  return fromLibrary(
+      iw_jpegDecodeToPlanes(image.work->state, jpegSourceOver(strip), components, band.planes()));
 }
 
 }  // namespace mrc::tiff

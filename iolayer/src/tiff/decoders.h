@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "imagelib/codecs/jpeg/iw_djpeg.h"
 #include "iolayer/src/tiff/model.h"
 
 namespace mrc::tiff {
@@ -50,6 +51,6 @@ IoResult decodeT6(Image& image, Bytes strip, const Band& band);
 
 // `source` is the Bytes still to be read.
 IpwResult readJpegBytes(IPWState* state, void* source, MutableBytes buffer, size_t* delivered);
-IoResult decodeJpeg(Image& image, bool rawComponents, Bytes strip, const Band& band);
+IoResult decodeJpeg(Image& image, JpegComponents components, Bytes strip, const Band& band);
 
 }  // namespace mrc::tiff

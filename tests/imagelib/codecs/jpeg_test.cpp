@@ -38,7 +38,8 @@ class JpegTest : public ImagelibTest {
     raster = rasterOf(noise(like.width, like.height, like.depth, like.channels));
     std::vector<PlaneView> planes;
     for (int c = 0; c < like.channels; ++c) planes.push_back(viewOf(*raster, c));
-    const IpwResult result = iw_jpegDecodeToPlanes(state, over(stream), raw, planes);
+    const JpegComponents components = raw ? JpegComponents::kAsStored : JpegComponents::kGuessed;
+    const IpwResult result = iw_jpegDecodeToPlanes(state, over(stream), components, planes);
     EXPECT_TRUE(surroundIsClear(*raster));
     return result;
   }
