@@ -114,7 +114,9 @@ void addTiffFxTags(Collection& all) {
            gray.withTag(shortTag(259, {5})),  // For the host's codec, as is the next.
            color.withTag(shortTag(259, {32773})),
            gray.withTag(ituLab).withTag({433, Tag::kSignedRational, {20, 1, 70, 1}}),
-           color.withTag(shortTag(284, {2})).withTag({270, Tag::kAscii, {'a', 'b', 0}}),
+           color.withTag(shortTag(262, {6}))
+               .withTag(shortTag(530, {1, 1}))
+               .withTag({270, Tag::kAscii, {'a', 'b', 0}}),
            color.withTag(shortTag(262, {8})),
            color.withTag(shortTag(262, {9})),
            color.withTag(ituLab).withTag(ranges),

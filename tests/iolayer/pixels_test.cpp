@@ -128,8 +128,9 @@ TEST_F(Pixels, RawColorCanStayAsStored) {
   ASSERT_EQ(decode(kReadColorAsStored), kOk);
   EXPECT_EQ(pixels, planar);
 
-  ASSERT_EQ(read(fileOf({imageOf(color).withTag(shortTag(284, {2}))})), kOk);
-  EXPECT_EQ(pixels, planar);
+  // Planes of their own would lie in strips of their own.
+  ASSERT_EQ(openImage(fileOf({imageOf(color).withTag(shortTag(284, {2}))})), kOk);
+  EXPECT_EQ(decode(kReadZeroIsBlack), kUnsupported);
   EXPECT_EQ(decode(kReadColorAsStored), kUnsupported);
 }
 

@@ -23,6 +23,10 @@ class Compressor {
     jpeg_set_defaults(&info_);
     jpeg_set_quality(&info_, options.quality, TRUE);
     if (!options.subsample) info_.comp_info[0].h_samp_factor = info_.comp_info[0].v_samp_factor = 1;
+    if (options.numberedFromZero) {
+      info_.write_JFIF_header = FALSE;
+      for (int c = 0; c < picture.channels; ++c) info_.comp_info[c].component_id = c;
+    }
     if (options.dpi != 0) {
       info_.density_unit = 1;
       info_.X_density = info_.Y_density = options.dpi;

@@ -9,8 +9,9 @@ enum class JpegCoding { kBaseline, kScanPerComponent, kProgressive, kArithmetic 
 
 struct JpegOptions {
   int quality = 90;
-  bool subsample = true;       // Chroma at half the resolution each way.
-  bool rawComponents = false;  // Store the samples as they are instead of as YCbCr.
+  bool subsample = true;          // Chroma at half the resolution each way.
+  bool rawComponents = false;     // Store the samples as they are instead of as YCbCr.
+  bool numberedFromZero = false;  // Components 0, 1, 2 and no JFIF marker, as some writers do.
   JpegCoding coding = JpegCoding::kBaseline;
   int dpi = 0;  // For the JFIF marker, unless 0.
 };

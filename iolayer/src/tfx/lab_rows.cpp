@@ -75,20 +75,6 @@ IoResult rampsOf(LabVariant variant, LabDecode decode, Ramp (*ramp)(LabRange, do
 // CIELAB's signed a and b differ from codes with an offset of 128 in this bit.
 uint8_t chromaFlipOf(LabVariant variant) { return variant == LabVariant::kCie ? 0x80 : 0; }
 
-// Calls convert(first, second, third) with the samples of each pixel, which it replaces.
-template <typename Convert>
-void convertPixels(ColorPlanes planes, Convert convert) {
-  const auto [width, height] = planes[0].size();
-  for (int32_t y = 0; y < height; ++y) {
-    const std::array rows = {planes[0].row(y), planes[1].row(y), planes[2].row(y)};
-    for (int32_t x = 0; x < width; ++x) {
-      const ptrdiff_t at = rasterByte(x);
-      const Rgb result = convert(rows[0][at], rows[1][at], rows[2][at]);
-      for (size_t c = 0; c < rows.size(); ++c) rows[c][at] = result[c];
-    }
-  }
-}
-
 IoResult mapLightness(const PlaneView& plane, LabDecode decode,
                       float (*convert)(float code, LabRange range)) {
   LabRange range = kByteRanges[0];

@@ -57,6 +57,10 @@ IoResult rearrange(const TfxImage& image, const Band& band, PostProcessing step)
 }
 
 IoResult convertColor(const TfxImage& image, const Band& band, PostProcessing conversion) {
+  if (conversion == kFromYCbCr && band.planes().size() == kColorChannels) {
+    const std::span<const PlaneView> planes = band.planes();
+    return tfxYCbCrToRgbChannels({planes[0], planes[1], planes[2]}, image.tags);
+  }
   if (conversion < kToCieLab || conversion > kFromItuLab) return kOk;
   const bool toLab = conversion < kFromCieLab;
   const auto variant = static_cast<LabVariant>((conversion - (toLab ? 0 : kToItuLab)) / kToCieLab);

@@ -1,5 +1,7 @@
 // Decoding TIFF-FX strips and layers.
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "imagelib/codecs/jpeg/iw_djpeg.h"
 #include "iolayer/src/tfx/conversion.h"
@@ -17,9 +19,51 @@ using tiff::fromLibrary;
 using tiff::Photometric;
 
 constexpr uint16_t kPlanar = 2;
+constexpr std::array<uint16_t, 2> kFullChroma = {1, 1};
+constexpr std::array<uint16_t, 2> kDefaultSubsampling = {2, 2};  // TIFF 6.0's.
+constexpr size_t kTwoColorMapValues = 6;
+constexpr Rgb kBlack = {0, 0, 0};
+constexpr Rgb kWhite = {UINT8_MAX, UINT8_MAX, UINT8_MAX};
 
 bool isLab(Photometric photometric) {
   return photometric >= Photometric::kCieLab && photometric <= Photometric::kItuLab;
+}
+
+// Colour whose planes lie in strips of their own is not read, nor chroma at less than full
+// resolution where no JPEG decoder restores it.
+IoResult checkSampleLayout(const TfxTagSet& tags, const IoCodedStrip& strip) {
+  if (tiff::channelsOf(strip.type) == 1) return kOk;
+  if (tags.planarConfiguration == kPlanar) return kUnsupported;
+  const bool subsampled = tags.yCbCrSubSampling.value_or(kDefaultSubsampling) != kFullChroma;
+  const bool raw = strip.compression == kRaw;
+  return raw && tags.interpretation() == Photometric::kYCbCr && subsampled ? kUnsupported : kOk;
+}
+
+// A bitonal palette of black and white has the polarity of gray; one of other colours is not read.
+IoResult photometricOf(const TfxTagSet& tags, IoImageType type, Photometric* photometric) {
+  *photometric = tags.interpretation();
+  if (type != kBitonal || *photometric != Photometric::kPalette) return kOk;
+  if (tags.colorMap.size() < kTwoColorMapValues) return kCorrupt;
+  const std::span<const uint16_t> map = tags.colorMap.span().first(kTwoColorMapValues);
+  // As for other palettes, a map of values that all fit in a byte holds bytes.
+  const bool wide = std::ranges::any_of(map, [](uint16_t value) { return value > UINT8_MAX; });
+  const auto colorOf = [&](size_t index) {
+    Rgb color = {};
+    for (size_t c = 0; c < color.size(); ++c) {
+      const uint16_t value = map[c * 2 + index];
+      color[c] = static_cast<uint8_t>(wide ? value >> 8 : value);
+    }
+    return color;
+  };
+  const std::array colors = {colorOf(0), colorOf(1)};
+  if (colors == std::array{kBlack, kWhite}) {
+    *photometric = Photometric::kBlackIsZero;
+  } else if (colors == std::array{kWhite, kBlack}) {
+    *photometric = Photometric::kWhiteIsZero;
+  } else {
+    return kUnsupported;
+  }
+  return kOk;
 }
 
 bool needsInversion(Photometric photometric, const IoCodedStrip& strip) {
@@ -29,19 +73,20 @@ bool needsInversion(Photometric photometric, const IoCodedStrip& strip) {
          isLab(photometric);
 }
 
-PostProcessing labConversionOf(Photometric photometric, IoImageType type) {
+// JPEG colour is converted by its decoder, and uncompressed colour read as stored is left so.
+PostProcessing colorConversionOf(Photometric photometric, const IoCodedStrip& strip) {
+  const IoImageType type = strip.type;
   if (photometric == Photometric::kItuLab && (type == kGray8 || type == kColor8)) {
     return kFromItuLab;
   }
   if (photometric == Photometric::kCieLab && type == kColor8) return kFromCieLab;
   if (photometric == Photometric::kIccLab && type == kColor8) return kFromIccLab;
-  return 0;
+  const bool split = strip.compression == kRaw && (strip.options & kReadColorAsStored) == 0;
+  return photometric == Photometric::kYCbCr && type == kColor8 && split ? kFromYCbCr : 0;
 }
 
-IoResult decodeRaw(const TfxImage& image, const IoCodedStrip& strip, const Band& band,
-                   bool invert) {
-  const bool split = strip.type == kColor8 && image.tags.planarConfiguration != kPlanar &&
-                     (strip.options & kReadColorAsStored) == 0;
+IoResult decodeRaw(const IoCodedStrip& strip, const Band& band, bool invert) {
+  const bool split = strip.type == kColor8 && (strip.options & kReadColorAsStored) == 0;
   return split ? splitRawPixels(strip.data, band) : tfxCopyRawStrip(strip.data, band, invert);
 }
 
@@ -123,15 +168,13 @@ IoResult tfxDecodeJpegStrip(TfxImage& image, Bytes strip, const Band& band) {
 }
 
 IoResult tfxDecompressStrip(TfxImage& image, const IoCodedStrip& strip, const Band& band) {
-  if (strip.type == kColor8 && image.tags.planarConfiguration == kPlanar &&
-      (strip.options & kReadColorAsStored) != 0) {
-    return kUnsupported;
-  }
-  const Photometric photometric = image.tags.interpretation();
+  MRC_TRY(checkSampleLayout(image.tags, strip));
+  Photometric photometric = {};
+  MRC_TRY(photometricOf(image.tags, strip.type, &photometric));
   const bool invert = needsInversion(photometric, strip);
-  PostProcessing steps = labConversionOf(photometric, strip.type);
+  PostProcessing steps = colorConversionOf(photometric, strip);
   if (strip.compression == kRaw) {
-    MRC_TRY(decodeRaw(image, strip, band, invert));
+    MRC_TRY(decodeRaw(strip, band, invert));
   } else {
     MRC_TRY(decodeCoded(image, strip, band));
     if (invert) steps |= kInvert;

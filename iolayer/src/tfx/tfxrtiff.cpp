@@ -105,6 +105,7 @@ constexpr tiff::TagRule kRules[] = {
     {529, keep<&TfxTagSet::yCbCrCoefficients>},
     {530, keep<&TfxTagSet::yCbCrSubSampling>},
     {531, keepYCbCrPositioning},
+    {532, keep<&TfxTagSet::referenceBlackWhite>},
     {559, keepStripRowCounts},
     {34687, check<uint32_t>},
     {34688, check<uint32_t>},
