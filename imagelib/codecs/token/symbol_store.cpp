@@ -23,7 +23,14 @@ void eraseIf(Vector<T>& elements, Predicate predicate) {
   elements.truncate(std::remove_if(elements.begin(), elements.end(), predicate) - elements.begin());
 }
 
-bool hasPixels(const TCSymbol* symbol) { return !boxOf(symbol->size).empty(); }
+// Which symbols take a rank is part of the code that both sides derive. A symbol of up to 127 x 127
+// pixels is filed by its size, and the sort never visits sizes with no column or no row; a taller
+// one is filed among the large symbols, which the sort takes by height, from one row up.
+bool isRanked(const TCSymbol* symbol) {
+  constexpr int32_t kLargestFiledBySize = 127;
+  const Size size = symbol->size;
+  return size.height > 0 && (size.width > 0 || size.height > kLargestFiledBySize);
+}
 
 // Dictionaries with negative numbers rank as one with dictionary 0.
 auto rankKey(const TCSymbol* symbol) {
@@ -88,9 +95,9 @@ IpwResult ip_buildTCSymbolArray(TCCompressionInfo& store) {
 void ip_freeTCSymbolArray(TCCompressionInfo& store) { store.symbolArray = {}; }
 
 IpwResult ip_sortTCSymbols(TCCompressionInfo& store) {
-  const auto count = std::count_if(store.symbols.begin(), store.symbols.end(), hasPixels);
+  const auto count = std::count_if(store.symbols.begin(), store.symbols.end(), isRanked);
   if (!store.sorted.allocate(*store.allocator, count)) return kOutOfMemory;
-  std::copy_if(store.symbols.begin(), store.symbols.end(), store.sorted.begin(), hasPixels);
+  std::copy_if(store.symbols.begin(), store.symbols.end(), store.sorted.begin(), isRanked);
   std::sort(store.sorted.begin(), store.sorted.end(),
             [](const TCSymbol* a, const TCSymbol* b) { return rankKey(a) < rankKey(b); });
   uint32_t rank = 0;

@@ -65,7 +65,8 @@ void ip_removeTCSymbol(TCCompressionInfo& store, TCSymbol* symbol);
 IpwResult ip_buildTCSymbolArray(TCCompressionInfo& store);
 void ip_freeTCSymbolArray(TCCompressionInfo& store);
 
-// Ranks the symbols by dictionary, height, width and age. Those without pixels stay unranked.
+// Ranks the symbols by dictionary, height, width and age. Those without rows stay unranked, and so
+// do those without columns that are at most 127 rows high.
 IpwResult ip_sortTCSymbols(TCCompressionInfo& store);
 
 // Moves a block of the state's record set to a new one. On failure: null, and the slot is kept.

@@ -160,9 +160,9 @@ TEST_F(TokenStore, RanksByDictionaryHeightWidthAndAge) {
     Size size;
     uint32_t rank;
   } symbols[] = {
-      {INT32_MAX, {1, 1}, 7}, {1, {1, 2}, 6},     {0, {200, 10}, 4},
-      {0, {10, 200}, 5},      {0, {5, 10}, 3},    {0, {5, 7}, 0},
-      {0, {5, 7}, 1},         {0, {0, 7}, kNone}, {0, {5, 7}, 2},
+      {INT32_MAX, {1, 1}, 8}, {1, {1, 2}, 7},       {0, {200, 10}, 4},    {0, {10, 200}, 6},
+      {0, {5, 10}, 3},        {0, {5, 7}, 0},       {0, {5, 7}, 1},       {0, {0, 7}, kNone},
+      {0, {5, 7}, 2},         {0, {0, 127}, kNone}, {0, {200, 0}, kNone}, {0, {0, 200}, 5},
   };
   for (const auto& symbol : symbols) {
     ASSERT_EQ(ip_setTCDictionary(store.get(), symbol.dictionary), kOk);

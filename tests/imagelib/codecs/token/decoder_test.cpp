@@ -157,6 +157,24 @@ TEST_F(TokenDecoder, ACodeNeedsASymbolOfItsOwn) {
   }
 }
 
+// A class of a widthless symbol and a line of one column, each used once, 127 or 128 rows high by
+// the escape of its height step. Only above 127 rows is the widthless one ranked, and so coded: it
+// comes first, as the narrower.
+TEST_F(TokenDecoder, AWidthlessSymbolTallerThan127RowsHasACodeOfItsOwn) {
+  const std::string page = "00000010 0000 00 00 00 00 0  0 000000001 0 010 1 00  1111111 00000000";
+  for (const auto& [height, result] : {std::pair{127, kInternalError}, {128, kOk}}) {
+    SCOPED_TRACE(height);
+    const std::string step = height == 127 ? "1111 01110100" : "1111 01110101";
+    std::string rows;
+    for (int y = 0; y < height; ++y) rows += "10000000";
+    ASSERT_EQ(loadAnew("00000000 0 " + step + " 0 0  10 0 1110111 00000000|" + rows + kEnd), kOk);
+    EXPECT_EQ(draw(page, {3, height}), result);
+    if (result == kOk) {
+      EXPECT_EQ(rowsOf(*raster), Rows(height, ".#."));
+    }
+  }
+}
+
 TEST_F(TokenDecoder, ACodedBitmapMustUseItsBytesButForAnEofb) {
   const std::string eofb = "000000000001 000000000001";
   for (const std::string& rows : {"00000101|" + kCodedRows, "00001000|" + kCodedRows + eofb}) {
