@@ -228,20 +228,28 @@ TEST_F(Pixels, AWaveletPictureSmallerThanItsStripLeavesZeros) {
   Image small = imageOf(shading(21, 12), kWavelet);
   ASSERT_EQ(read(fileOf({small}, kQdcf3)), kOk);
   const Picture part = pixels;
-  // The bands decide what is covered, whatever size the stream's header states.
+  const auto amidZeros = [&](int width, int height) {
+    return Picture::of(width, height, 8, 1,
+                       [&](int x, int y, int) { return part.contains(x, y) ? part.at(x, y) : 0; });
+  };
+  // Its 135 bytes are enough for the picture that they declare, however large the strip.
+  ASSERT_EQ(read(fileOf({codedImage(Picture(2000, 1000, 8), kWavelet, small.strips)}, kQdcf3)),
+            kOk);
+  EXPECT_EQ(pixels, amidZeros(2000, 1000));
+  // The bands decide what is covered, within the size that the stream's header states.
   small.strips[0].data[2] = 30;
   small.strips[0].data[4] = 15;
   ASSERT_EQ(read(fileOf({codedImage(Picture(30, 15, 8), kWavelet, small.strips)}, kQdcf3)), kOk);
-  EXPECT_EQ(pixels, Picture::of(30, 15, 8, 1, [&](int x, int y, int) {
-              return part.contains(x, y) ? part.at(x, y) : 0;
-            }));
+  EXPECT_EQ(pixels, amidZeros(30, 15));
 }
 
-TEST_F(Pixels, ACutWaveletStripIsReadUnlessItIsFarTooShortForItsRows) {
-  for (const auto& [rows, code] : {std::pair{100, kOk}, {1400, kCorrupt}}) {
+TEST_F(Pixels, ACutWaveletStripIsReadUnlessItIsFarTooShortForThePictureItDeclares) {
+  for (const auto& [declaredRows, code] : {std::pair{8, kOk}, {1400, kCorrupt}}) {
     ByteString stream = imageOf(Picture(1000, 8, 8), kWavelet).strips[0].data;
     stream.resize(100);
-    EXPECT_EQ(read(fileOf({codedImage(Picture(1000, rows, 8), kWavelet, {{stream}})}, kQdcf3)),
+    stream[4] = declaredRows & 0xFF;
+    stream[5] = declaredRows >> 8;
+    EXPECT_EQ(read(fileOf({codedImage(Picture(1000, 1400, 8), kWavelet, {{stream}})}, kQdcf3)),
               code);
   }
 }

@@ -29,6 +29,16 @@ Image inflated(Image image) {
   return image;
 }
 
+// A wavelet stream states the size of its picture in bytes 2 to 5.
+Image declaringItsClaim(Image image) {
+  ByteString& header = image.strips.at(0).data;
+  header[2] = image.width & 0xFF;
+  header[3] = image.width >> 8;
+  header[4] = image.height & 0xFF;
+  header[5] = image.height >> 8;
+  return image;
+}
+
 TEST_F(CostTest, MemoryThatNoDataReachesStaysUntouched) {
   const Picture bits = blots(24, 18);
   const Picture gray = shading(24, 18);
@@ -51,7 +61,7 @@ TEST_F(CostTest, MemoryThatNoDataReachesStaysUntouched) {
       {"empty TIFF-FX strip", kTiffFx, {strip(kT6, {})}, true},
       {"empty QDCF strip", kQdcf3, {strip(kT6, {})}, true},
       {"JPEG", kTiffFx, {inflated(imageOf(gray, kJpeg))}, false},
-      {"wavelet", kQdcf3, {inflated(imageOf(gray, kWavelet))}, false},
+      {"wavelet", kQdcf3, {declaringItsClaim(inflated(imageOf(gray, kWavelet)))}, false},
       {"LD", kQdcf3, {inflated(imageOf(ldHalftone(24, 18), kLd))}, false},
       {"JBIG2", kTiffFx, {strip(kJbig2, {jbig2::streamOf(bits).write()})}, true},
       {"blank tokens", kQdcf3, {strip(kToken, {{0}})}, true},

@@ -27,9 +27,9 @@ struct StreamHeader {
   int32_t bands = 0;
 };
 
-IpwResult readStreamHeader(const WaveSource& source, StreamHeader& header) {
-  std::array<uint8_t, kStreamHeaderBytes> bytes = {};
-  MRC_TRY(source.read(bytes));
+using StreamHeaderBytes = std::array<uint8_t, kStreamHeaderBytes>;
+
+IpwResult parseStreamHeader(const StreamHeaderBytes& bytes, StreamHeader& header) {
   ByteReader in(bytes, std::endian::little);
   if (in.u8() != kVersion) return kIllegalVersion;
   in.skip(1);
@@ -39,6 +39,12 @@ IpwResult readStreamHeader(const WaveSource& source, StreamHeader& header) {
   const bool valid = (header.components == 1 || header.components == kMaxComponents) &&
                      header.bands >= 1 && !boxOf(header.size).empty();
   return valid ? kOk : kDecodeError;
+}
+
+IpwResult readStreamHeader(const WaveSource& source, StreamHeader& header) {
+  StreamHeaderBytes bytes = {};
+  MRC_TRY(source.read(bytes));
+  return parseStreamHeader(bytes, header);
 }
 
 // A new raster is cleared, since the bands need not cover it.
@@ -93,13 +99,19 @@ void iw_waveAddDcOffset(int16_t offset, const CoefficientPlane& plane) {
   }
 }
 
-// Both have the same width, and their lines' padding is zero.
+// Over the words of `rows`, which `other` has at least.
 void averageInto(const PlaneView& rows, const PlaneView& other) {
   for (int32_t y = 0; y < rows.height; ++y) {
     uint8_t* row = rows.row(y);
     std::transform(row, row + rows.wordsPerRow() * kWordBytes, other.row(y), row,
                    [](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a + b) / 2); });
   }
+}
+
+// What the bands may cover: the raster and the picture that the header declares, both of which
+// they may pass by a frame's width. So a stream's work follows its header, whatever the raster.
+Size reachOf(Size raster, Size picture) {
+  return {std::min(raster.width, picture.width), std::min(raster.height, picture.height)};
 }
 
 class ImageDecoder {
@@ -110,6 +122,7 @@ class ImageDecoder {
         header_(header),
         raster_(raster),
         rasterSize_(shapeOf(raster).size()),
+        reach_(reachOf(rasterSize_, header.size)),
         overlap_(state) {}
 
   IpwResult iw_waveDecodeImage() {
@@ -132,8 +145,8 @@ class ImageDecoder {
     MRC_TRY(source_.read(bytes));
     MRC_TRY(parseBandHeader(bytes, &band_));
     const Size size = band_.size();
-    const bool fits = size.width - kFrame <= rasterSize_.width &&
-                      top + size.height - kFrame <= rasterSize_.height;
+    const bool fits =
+        size.width - kFrame <= reach_.width && top + size.height - kFrame <= reach_.height;
     const bool joins = band_.componentCount == header_.components &&
                        (header_.bands == 1 || size.height >= kOverlap);
     return fits && joins ? kOk : kDecodeError;
@@ -193,16 +206,20 @@ class ImageDecoder {
                         std::span(channels).first(header_.components));
   }
 
+  // Columns that no band reaches are left as they are.
   IpwResult blendOverlap(int32_t top) {
     const int32_t rows = std::min(kOverlap, rasterSize_.height - top);
     if (rows <= 0) return kOk;
+    const int32_t width = std::min(rasterSize_.width, reach_.width + kFrame);
     if (!overlap_) {
-      const PixrShape shape = {rasterSize_.width, kOverlap, 8, kResolution, 0, header_.components};
+      const PixrShape shape = {width, kOverlap, 8, kResolution, 0, header_.components};
       MRC_TRY(w_createPixrChannels(state_, shape, overlap_.slot()));
     }
     MRC_TRY(convert(0, *overlap_, 0));
     for (int32_t c = 0; c < header_.components; ++c) {
-      averageInto(viewOf(raster_, c).band(top, rows), viewOf(*overlap_, c));
+      PlaneView reached = viewOf(raster_, c).band(top, rows);
+      reached.width = width;
+      averageInto(reached, viewOf(*overlap_, c));
     }
     return kOk;
   }
@@ -212,6 +229,7 @@ class ImageDecoder {
   StreamHeader header_;
   const PIXR& raster_;
   Size rasterSize_;
+  Size reach_;
   OwnedPixr overlap_;
   Buffer<int16_t> work_;
 
@@ -237,6 +255,19 @@ IpwResult iw_waveReadToPixr(IPWState* state, IwWaveReadProc read, void* source, 
   IPW_STEP(state, prepareRaster(state, header, slot));
   IPW_STEP(state, ImageDecoder(state, bytes, header, **slot).iw_waveDecodeImage());
   return kOk;
+}
+
+bool iw_waveIsFarTooShort(Bytes stream) {
+  // Under five levels 32 x 32 pixels have one lowest frequency, which takes at least four bits.
+  constexpr int64_t kMostPixelsPerByte = 2048;
+  // A cut stream of a picture up to this size is decoded, with zeros for the bytes it lost.
+  constexpr int64_t kPixelsOnTrust = 1 << 20;
+  StreamHeaderBytes bytes = {};
+  std::copy_n(stream.begin(), std::min(stream.size(), bytes.size()), bytes.begin());
+  StreamHeader header;
+  if (failed(parseStreamHeader(bytes, header))) return false;  // The decoder refuses it at once.
+  return int64_t{header.size.width} * header.size.height >
+         kPixelsOnTrust + kMostPixelsPerByte * std::ssize(stream);
 }
 
 IpwResult iw_waveReadFileToPixr(IPWState* state, std::FILE* file, PIXR** slot) {

@@ -9,16 +9,18 @@
 
 namespace mrc {
 
-// Under five levels 32 x 32 pixels have one lowest frequency, which takes at least four bits.
-inline constexpr int64_t kMostWaveletPixelsPerByte = 2048;
-
 // Decodes one stream to 8-bit gray or RGB. An empty slot receives a new raster, which stays there
 // after a failure too. A raster in the slot must be framed and have the stream's channels: a
 // picture that passes it by up to a frame's width is clipped, and a smaller one leaves the rest.
+// The bands may pass the picture that the stream's header declares by as much.
 //
-// A larger picture or an inconsistent header answers kDecodeError, another version of the code
-// kIllegalVersion.
+// Bands that pass either by more, or an inconsistent header, answer kDecodeError, another version
+// of the code kIllegalVersion.
 IpwResult iw_waveReadToPixr(IPWState* state, IwWaveReadProc read, void* source, PIXR** slot);
 IpwResult iw_waveReadFileToPixr(IPWState* state, std::FILE* file, PIXR** slot);
+
+// Whether a stream held whole is far too short for the picture that its header declares. Past its
+// end a stream reads as zeros, which are valid codes for a picture of any size.
+bool iw_waveIsFarTooShort(Bytes stream);
 
 }  // namespace mrc

@@ -31,13 +31,6 @@ IoResult decodeRows(Image& image, const IoCodedStrip& strip, const Band& band) {
   }
 }
 
-// The zeros that follow a wavelet strip are valid codes, so they would fill rows of any size.
-bool isFarTooShortFor(Size rows, Bytes waveletStrip) {
-  constexpr int64_t kPixelsOnTrust = 1 << 20;
-  return int64_t{rows.width} * rows.height >
-         kPixelsOnTrust + kMostWaveletPixelsPerByte * std::ssize(waveletStrip);
-}
-
 // A halftone's solid areas, which survive an opening, invert what is under them. Its dots are
 // added.
 IpwResult drawHalftone(IPWState* state, PIXR* pixels, Box area, PIXR* layer) {
@@ -74,7 +67,7 @@ IoResult qdcDecodeStripLD(Image& image, Bytes strip, const Band& band) {
 
 IoResult qdcDecodeStripWavelet(Image& image, Bytes strip, const Band& band) {
   IPWState* state = image.work->state;
-  if (isFarTooShortFor(band.first().size(), strip)) return kCorrupt;
+  if (iw_waveIsFarTooShort(strip)) return kCorrupt;
   OwnedPixr rows(state);
   MRC_TRY(fromLibrary(w_createPixrBandReference(state, &band.raster(), band.rows().first,
                                                 band.rows().count, rows.slot())));

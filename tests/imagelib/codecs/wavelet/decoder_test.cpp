@@ -125,6 +125,20 @@ TEST_F(WaveletDecoder, APictureMayPassTheRasterByAFramesWidth) {
   }
 }
 
+TEST_F(WaveletDecoder, BandsMayPassThePictureThatTheHeaderDeclaresByAFramesWidth) {
+  const struct {
+    Size band;
+    IpwResult result;
+  } cases[] = {{{36, 36}, kOk}, {{40, 4}, kDecodeError}, {{4, 40}, kDecodeError}};
+  for (const auto& c : cases) {
+    raster = rasterOf(Picture(40, 40, 8));
+    EXPECT_EQ(decodeInto(raster, streamHeader(4, 4, 1, 1) + flatBand(c.band, 100)), c.result);
+    EXPECT_EQ(pictureOf(*raster), Picture::of(40, 40, 8, 1, [&](int x, int y, int) {
+                return failed(c.result) || x >= c.band.width || y >= c.band.height ? 0 : 100;
+              }));
+  }
+}
+
 TEST_F(WaveletDecoder, HeadersThatDoNotFitTogetherAreRefusedBeforeAllocating) {
   constexpr int kBand = 8;
   constexpr int kChromaHeight = kBand + kHeight + kNextComponent;
