@@ -51,6 +51,9 @@ struct STRELMGR {
   };
 
   STRELMGR* shared = this;
+  // The states' managers, in a list that the process-wide one heads, so that an element that goes
+  // leaves no slot behind that could hand it out.
+  STRELMGR* nextState = nullptr;
   uint32_t attachedStates = 0;
   bool set1Loaded = false;
   bool set11Loaded = false;

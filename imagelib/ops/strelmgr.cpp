@@ -16,6 +16,12 @@ void leaveSharedManager() {
   if (--sharedManager->attachedStates == 0) kHeap.destroy(std::exchange(sharedManager, nullptr));
 }
 
+void leaveStateList(STRELMGR& manager) {
+  STRELMGR** link = &manager.shared->nextState;
+  while (*link != &manager) link = &(*link)->nextState;
+  *link = manager.nextState;
+}
+
 }  // namespace
 
 IpwResult i_createStrelMgr(IPWState* state, STRELMGR** emptySlot) {
@@ -23,7 +29,10 @@ IpwResult i_createStrelMgr(IPWState* state, STRELMGR** emptySlot) {
   if (!state) return kOutOfMemory;
   Owned<STRELMGR> manager = makeOwned<STRELMGR>(sharedManager ? state->records() : kHeap);
   if (!manager) return kOutOfMemory;
-  if (sharedManager) manager->shared = sharedManager;
+  if (sharedManager) {
+    manager->shared = sharedManager;
+    manager->nextState = std::exchange(sharedManager->nextState, manager.get());
+  }
   *emptySlot = manager.release();
   return kOk;
 }
@@ -32,6 +41,7 @@ IpwResult i_destroyStrelMgr(IPWState* state, STRELMGR** slot) {
   if (!*slot) return kOk;
   MRC_TRY(i_releaseAllStrels(state, *slot));
   const bool processWide = (*slot)->shared == *slot;
+  if (!processWide) leaveStateList(**slot);
   (processWide ? kHeap : state->records()).destroy(std::exchange(*slot, nullptr));
   return kOk;
 }
@@ -84,8 +94,17 @@ IpwResult w_releaseStrel(IPWState* state, STRELMGR* manager, int32_t id) {
   IPW_REQUIRE(state, own.references > 0, kInternalError);
 
   if (&own != &shared && --own.references == 0) own.element = nullptr;
-  // No step here: once the count is 0, the element has to go.
-  if (--shared.references == 0) IPW_TRY(state, w_destroyStrel(state, &shared.element));
+  if (shared.references > 1) {
+    --shared.references;
+    return kOk;
+  }
+  // A release through the process-wide manager takes no state's count, so states may still hold
+  // the element in name. No step here: once the count is 0, the element has to go.
+  for (STRELMGR* holder = manager->shared->nextState; holder; holder = holder->nextState) {
+    holder->slots[id] = {};
+  }
+  shared.references = 0;
+  IPW_TRY(state, w_destroyStrel(state, &shared.element));
   return kOk;
 }
 

@@ -161,6 +161,38 @@ TEST_F(MorphologyTest, StatesShareElementsThatOutliveTheirMaker) {
   EXPECT_FALSE(state->strelManager->set1Loaded);
 }
 
+// Reading the element handed out lets the address sanitizer see one that was freed.
+TEST_F(MorphologyTest, AnElementReleasedThroughTheProcessIsHandedOutByNoState) {
+  const auto fetch = [](IPWState* in) {
+    STREL* strel = nullptr;
+    const IpwResult result = w_getStrel(in, kSquare3Strel, &strel);
+    return result == kOk ? sketch(*strel) : std::to_string(static_cast<int>(result));
+  };
+  CountingAllocator otherMemory;
+  OwnedState other;
+  ASSERT_EQ(
+      w_createIPWState(otherMemory.allocator(), otherMemory.allocator(), {}, {}, other.slot()),
+      kOk);
+  STRELMGR* const shared = state->strelManager->shared;
+  for (IPWState* holder : {state, other.get()}) {
+    ASSERT_EQ(w_getPredefinedStrel(holder, kSquare3Strel), kOk);
+  }
+  ASSERT_EQ(w_releaseStrel(state, shared, kSquare3Strel), kOk);
+  EXPECT_EQ(fetch(state), "1,1 xxx xxx xxx");
+  ASSERT_EQ(w_releaseStrel(other.get(), shared, kSquare3Strel), kOk);
+  EXPECT_EQ(sharedReferences(kSquare3Strel), 0);
+  for (IPWState* holder : {state, other.get()}) {
+    EXPECT_EQ(fetch(holder), "4004");
+    EXPECT_EQ(holder->strelManager->slots[kSquare3Strel].references, 0);
+  }
+
+  // The counts stay whole, so the element can be loaded and let go again.
+  ASSERT_EQ(w_getPredefinedStrel(other.get(), kSquare3Strel), kOk);
+  other.reset();
+  EXPECT_EQ(sharedReferences(kSquare3Strel), 0);
+  EXPECT_EQ(fetch(state), "4004");
+}
+
 TEST_F(MorphologyTest, AFailedAttachIsNotCounted) {
   const uint32_t attached = state->strelManager->shared->attachedStates;
   expectCleanOutOfMemory([&] {
