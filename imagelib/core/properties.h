@@ -66,7 +66,7 @@ IpwResult w_setPixrBytesPerLine(IPWState* state, PIXR* pixr, int32_t bytesPerLin
 IpwResult w_setPixrResolution(IPWState* state, PIXR* pixr, Resolution resolution);
 IpwResult w_setPixrColorModel(IPWState* state, PIXR* pixr, ColorModel model);
 IpwResult w_setPixrByteOrder(IPWState* state, PIXR* pixr, int32_t order);
-// Takes over the caller's reference on success. A map is never replaced.
+// Takes over the caller's reference on success. A map is never replaced; no map changes nothing.
 IpwResult w_setPixrColormap(IPWState* state, PIXR* pixr, CMAP* map);
 // For one-channel rasters only.
 IpwResult w_setPixrFramedData(IPWState* state, PIXR* pixr, uint8_t* framedOrigin);

@@ -179,6 +179,7 @@ IpwResult w_setPixrByteOrder(IPWState* state, PIXR* pixr, int32_t order) {
 
 IpwResult w_setPixrColormap(IPWState* state, PIXR* pixr, CMAP* map) {
   IPW_STEP(state, checkAnyPixr(state, pixr));
+  if (!map) return kOk;
   for (int32_t i = 0; i < pixr->channelCount; ++i) {
     IPW_REQUIRE(state, !channelOf(*pixr, i).colormap, kPixrColormap);
   }

@@ -175,12 +175,18 @@ TEST_F(PixrTest, TheCheckNamesTheFirstThingWrong) {
   EXPECT_EQ(checkAnyPixr(state, blank({.depth = 8, .channels = 2}).get()), kPixrChannels);
 }
 
-TEST_F(PixrTest, AColorMapIsNeverReplacedNorPartlyAttached) {
+TEST_F(PixrTest, AColorMapIsNeverReplacedNorPartlyAttachedAndNoMapChangesNothing) {
   const OwnedPixr pixr = blank({.depth = 8, .channels = 3});
-  ASSERT_EQ(w_setPixrColormap(state, &channelOf(*pixr, 2), newMap()), kOk);
+  CMAP* const first = newMap();
+  ASSERT_EQ(w_setPixrColormap(state, &channelOf(*pixr, 2), first), kOk);
   CMAP second;
   EXPECT_EQ(w_setPixrColormap(state, pixr.get(), &second), kPixrColormap);
   EXPECT_EQ(channelOf(*pixr, 0).colormap, nullptr);
+  const size_t reported = reports.size();
+  EXPECT_EQ(w_setPixrColormap(state, pixr.get(), nullptr), kOk);
+  EXPECT_EQ(reports.size(), reported);
+  EXPECT_EQ(channelOf(*pixr, 2).colormap, first);
+  EXPECT_EQ(first->references, 1u);
 }
 
 }  // namespace
