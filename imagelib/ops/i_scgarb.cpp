@@ -15,10 +15,12 @@ using enum IpwResult;
 constexpr int32_t kGrayBits = 4;
 constexpr int32_t kWhite = 15;
 constexpr int32_t kPixelsPerWord = kWordBits / kGrayBits;
-constexpr int32_t kLargestWindow = kWordBits;  // Each way. So a row of it meets at most two words.
+constexpr int32_t kWidestWindow = kWordBits;  // So that a row of it meets at most two words.
 
-// A weight is rounded up. With n fraction bits, every level is exact if the area is below 2^(n/2).
+// A weight is rounded up. With n fraction bits, every level is exact if the area is below 2^(n/2);
+// larger windows divide.
 constexpr int kWeightBits = 24;
+constexpr int64_t kWeightedAreaLimit = int64_t{1} << kWeightBits / 2;
 constexpr int kLaneWeightBits = 12;
 constexpr int32_t kLaneAreaLimit = 1 << kLaneWeightBits / 2;
 constexpr int32_t kLaneWindowWidth = 8;  // Wherever it starts, it meets at most two bytes.
@@ -63,13 +65,13 @@ bool planPick(WordPlan& plan, int64_t rowBytes) {
   return true;
 }
 
-uint32_t countBlack(const PlaneView& band, Extent window) {
+uint64_t countBlack(const PlaneView& band, Extent window) {
   if (window.count == 0) return 0;
   const int32_t left = window.first / kWordBits;
   const int32_t right = window.last() / kWordBits;
   const uint32_t leftMask = maskOf(window, left * kWordBits, kWordBits);
   const uint32_t rightMask = right == left ? 0 : maskOf(window, right * kWordBits, kWordBits);
-  uint32_t black = 0;
+  uint64_t black = 0;
   for (int32_t y = 0; y < band.height; ++y) {
     // The window is at most a word wide, so the two masks have no bit in common.
     const uint32_t bits = (band.words(y)[left] & leftMask) | (band.words(y)[right] & rightMask);
@@ -78,13 +80,16 @@ uint32_t countBlack(const PlaneView& band, Extent window) {
   return black;
 }
 
+template <bool divides>
 void reduceSingly(const PlaneView& band, const ArbScaleToGrayTab& table,
                   std::span<const WordPlan> plans, uint32_t* line) {
-  const uint32_t area = table.window.width * table.window.height;
+  const uint64_t area = table.windowArea();
   for (const WordPlan& plan : plans) {
     uint32_t word = 0;
     for (const Extent window : plan.windows) {
-      word = word << kGrayBits | (area - countBlack(band, window)) * table.weight >> kWeightBits;
+      const uint64_t white = area - countBlack(band, window);
+      const uint64_t level = divides ? white * kWhite / area : white * table.weight >> kWeightBits;
+      word = word << kGrayBits | static_cast<uint32_t>(level);
     }
     *line++ = word;
   }
@@ -107,7 +112,7 @@ void reduceSingly(const PlaneView& band, const ArbScaleToGrayTab& table,
                                             std::span<const WordPlan> plans, uint32_t* line) {
   // Counts are scaled so that the high half of their product with the weight is the level.
   constexpr int kScale = 1 << (16 - kLaneWeightBits);
-  const __m128i area = _mm_set1_epi16(table.window.width * table.window.height * kScale);
+  const __m128i area = _mm_set1_epi16(static_cast<int16_t>(table.windowArea() * kScale));
   const __m128i weight =
       _mm_set1_epi16(ceilDiv(table.weight, 1 << (kWeightBits - kLaneWeightBits)));
   for (const WordPlan& plan : plans) {
@@ -131,7 +136,8 @@ Size ip_arbScaleToGrayWindow(Size output, Size source) {
 }
 
 uint32_t ip_arbScaleToGrayBoxWeights(Size window) {
-  return ceilDiv(kWhite << kWeightBits, window.width * window.height);
+  return static_cast<uint32_t>(
+      ceilDiv(kWhite << kWeightBits, int64_t{window.width} * window.height));
 }
 
 void ip_fillArbScaleToGrayWeights(ArbScaleToGrayTab* table) {
@@ -149,7 +155,7 @@ IpwResult i_fillArbScaleToGrayTab(Size output, Size source, int32_t depth, Size 
   const Size whole = ip_arbScaleToGrayWindow(output, source);
   const Size window = {std::min(whole.width, windowLimit.width),
                        std::min(whole.height, windowLimit.height)};
-  if (window.width > kLargestWindow || window.height > kLargestWindow) return kInvalidParameter;
+  if (window.width > kWidestWindow) return kInvalidParameter;
   *table = {source, output, window};
   ip_fillArbScaleToGrayWeights(table);
   return kOk;
@@ -183,10 +189,12 @@ void ip_arbScaleToGray4bppLine(const PlaneView& band, const ArbScaleToGrayTab& t
                                const ArbScaleToGrayColTab& columns, uint32_t* line, int32_t width) {
   const std::span plans(reinterpret_cast<const WordPlan*>(&columns + 1),
                         wordsFor(width, kGrayBits));
-  if (columns.shuffles && table.window.width * table.window.height < kLaneAreaLimit) {
+  if (columns.shuffles && table.windowArea() < kLaneAreaLimit) {
     reduceByPicks(band, table, plans, line);
+  } else if (table.windowArea() < kWeightedAreaLimit) {
+    reduceSingly<false>(band, table, plans, line);
   } else {
-    reduceSingly(band, table, plans, line);
+    reduceSingly<true>(band, table, plans, line);
   }
   clearBeyondWidth(line, width, kGrayBits);
 }

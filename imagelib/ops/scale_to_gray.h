@@ -15,6 +15,8 @@ struct ArbScaleToGrayTab {
   Size output;
   Size window;
   uint32_t weight = 0;  // What one white pixel adds to a level, with 24 fraction bits.
+
+  int64_t windowArea() const { return int64_t{window.width} * window.height; }
 };
 
 // Where in a source row the windows of a range of output columns lie. That plan follows this head.
@@ -26,7 +28,7 @@ struct ArbScaleToGrayColTab {
 };
 
 // The output is no wider than the source. The window is the reduction rounded up, but at most
-// `windowLimit`, itself at most 32 x 32. The depth is 4 or 8; the output has 4 bits with either.
+// `windowLimit`, and at most 32 wide. The depth is 4 or 8; the output has 4 bits with either.
 IpwResult w_makeArbScaleToGrayTable(IPWState* state, Size output, Size source, int32_t depth,
                                     Size windowLimit, ArbScaleToGrayTab** emptySlot);
 // For `count` columns from `first` on of an output that is `outputWidth` wide.

@@ -77,6 +77,13 @@ TEST_F(ScaleToGrayTest, EachPixelIsTheWhiteShareOfItsWindow) {
   expectPart(noise(640, 64, 1), {80, 8}, {32, 32}, {0, 0, 80, 8});
 }
 
+// Only the width of a window is bound to a word; its height is what the caller allows.
+TEST_F(ScaleToGrayTest, AWindowMayBeTallerThanAWordIsWide) {
+  expectPart(noise(240, 800, 1), {80, 10}, {8, 80}, {0, 0, 80, 10});
+  expectPart(noise(256, 1024, 1), {8, 8}, {32, 128}, {0, 0, 8, 8});
+  expectPart(blots(256, 1024), {8, 8}, {32, 128}, {0, 0, 8, 8});
+}
+
 TEST_F(ScaleToGrayTest, ABandMayStartAnywhereAndIsWhiteBeyondTheSource) {
   const Picture picture = noise(500, 90, 1);
   expectPart(picture, {151, 27}, kUsualLimit, {37, 11, 61, 5});
