@@ -8,7 +8,8 @@
 
 namespace mrc {
 
-// Normally a set bit becomes the largest value and a clear bit 0. Inverted keeps black black.
+// Normally a set bit becomes the largest value and a clear bit 0. Inverted keeps black black. To 4
+// bits every value but kNormal inverts; to 8 and 16 bits only kInverted does.
 enum class Polarity : int32_t { kNormal = 0, kInverted = 1 };
 
 // Depth 4 or 8, one or three channels. `table` has an entry for each value of the depth. A slot

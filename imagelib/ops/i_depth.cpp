@@ -72,8 +72,8 @@ void deepen(const PlaneView& source, const PlaneView& destination, uint32_t clea
 }
 
 template <int32_t depth>
-void deepen(const PlaneView& source, const PlaneView& destination, Polarity polarity) {
-  const uint32_t set = polarity == Polarity::kInverted ? 0 : UINT32_MAX;
+void deepen(const PlaneView& source, const PlaneView& destination, bool inverted) {
+  const uint32_t set = inverted ? 0 : UINT32_MAX;
   deepen<depth>(source, destination, ~set, set);
 }
 
@@ -124,15 +124,15 @@ void i_convert4To8(const PlaneView& source, const PlaneView& destination) {
 }
 
 void i_convert1To4(const PlaneView& source, const PlaneView& destination, Polarity polarity) {
-  deepen<4>(source, destination, polarity);
+  deepen<4>(source, destination, polarity != Polarity::kNormal);
 }
 
 void i_convert1To8(const PlaneView& source, const PlaneView& destination, Polarity polarity) {
-  deepen<8>(source, destination, polarity);
+  deepen<8>(source, destination, polarity == Polarity::kInverted);
 }
 
 void i_convert1To16(const PlaneView& source, const PlaneView& destination, Polarity polarity) {
-  deepen<16>(source, destination, polarity);
+  deepen<16>(source, destination, polarity == Polarity::kInverted);
 }
 
 void i_convert1To8WithValues(const PlaneView& source, const PlaneView& destination,

@@ -51,11 +51,13 @@ TEST_F(DepthTest, GrayKeepsOrRepeatsItsHighNibble) {
 TEST_F(DepthTest, BitsBecomeTheEndsOfTheRangeOrTwoGivenValues) {
   for (const auto& entry :
        {std::pair{4, &w_convert1To4}, {8, w_convert1To8}, {16, w_convert1To16}}) {
-    for (const Polarity polarity : {kNormal, kInverted}) {
+    // Any polarity but 0 inverts at 4 bits; at 8 and 16 only 1 does.
+    for (const Polarity polarity : {kNormal, kInverted, Polarity{2}}) {
+      const bool inverts = polarity == kInverted || (entry.first == 4 && polarity != kNormal);
       expectConversion(
           1, entry.first, 1,
           [&](PIXR* in, PIXR** out) { return entry.second(state, in, polarity, out); },
-          [&](int bit) { return bit == (polarity == kNormal) ? lowBits(entry.first) : 0; });
+          [&](int bit) { return bit == !inverts ? lowBits(entry.first) : 0; });
     }
   }
   expectConversion(
