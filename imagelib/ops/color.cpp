@@ -14,11 +14,14 @@ namespace {
 using enum IpwResult;
 using GrayKernel = decltype(ip_colorToGrayLine);
 
-// The value of level `index` of `levels` along one axis of a colour cube.
-uint8_t cubeLevel(int32_t index, int32_t levels, const uint8_t* correction) {
-  // The step is a float, whose rounding decides the levels that fall halfway.
-  const float step = levels > 1 ? 255.0f / static_cast<float>(levels - 1) : 0;
-  const auto value = static_cast<uint8_t>(std::lround(index * double{step}));
+// The step between two levels along one axis of a colour cube. It is a float and is added once per
+// level, so its rounding adds up and decides the levels that fall halfway.
+float cubeStep(int32_t levels) { return levels > 1 ? 255.0f / static_cast<float>(levels - 1) : 0; }
+
+// The value of a level from the sum of the steps below it. The sum stays below 255.25 for every
+// number of levels that a map can hold.
+uint8_t cubeValue(float sum, const uint8_t* correction) {
+  const auto value = static_cast<uint8_t>(std::lround(sum));
   return correction ? correction[value] : value;
 }
 
@@ -82,11 +85,18 @@ IpwResult w_fillColorCube(IPWState* state, ColorCube cube, int32_t firstEntry, C
   IPW_REQUIRE(state, count && firstEntry >= 0, kInvalidParameter);
   IPW_REQUIRE(state, size_t{*count} + firstEntry <= map->entries.size(), kInvalidParameter);
 
-  for (int32_t i = 0; i < *count; ++i) {
-    CmapEntry& entry = map->entries[firstEntry + i];
-    entry.red = cubeLevel(i / blues / greens, reds, correction);
-    entry.green = cubeLevel(i / blues % greens, greens, correction);
-    entry.blue = cubeLevel(i % blues, blues, correction);
+  CmapEntry* entry = &map->entries[firstEntry];
+  float red = 0;
+  for (int32_t r = 0; r < reds; ++r, red += cubeStep(reds)) {
+    float green = 0;
+    for (int32_t g = 0; g < greens; ++g, green += cubeStep(greens)) {
+      float blue = 0;
+      for (int32_t b = 0; b < blues; ++b, blue += cubeStep(blues), ++entry) {
+        entry->red = cubeValue(red, correction);
+        entry->green = cubeValue(green, correction);
+        entry->blue = cubeValue(blue, correction);
+      }
+    }
   }
   return kOk;
 }

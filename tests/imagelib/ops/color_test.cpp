@@ -141,6 +141,13 @@ TEST_F(ColorTest, ACubeRunsThroughBlueFirst) {
   const Picture negative = Picture::of(256, 1, 8, 1, [](int x, int, int) { return 255 - x; });
   ASSERT_EQ(w_fillColorCube(state, {2, 1, 3}, 0, map, negative.samples.data()), kOk);
   EXPECT_EQ(entry(4), (ByteString{0, 255, 127}));
+
+  // The float step is added once per level, so its rounding adds up: fifteen levels give 128 at
+  // level 7, where 7 x 255 / 14 alone would give 127.
+  ASSERT_EQ(w_fillColorCube(state, {15, 1, 1}, 0, map, nullptr), kOk);
+  ByteString reds;
+  for (int i = 0; i < 15; ++i) reds.push_back(entry(i)[0]);
+  EXPECT_EQ(reds, (ByteString{0, 18, 36, 55, 73, 91, 109, 128, 146, 164, 182, 200, 219, 237, 255}));
 }
 
 }  // namespace
