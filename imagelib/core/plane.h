@@ -34,12 +34,36 @@ constexpr uint32_t lastWordMask(int64_t width, int32_t depth) {
   return highBits(static_cast<int>((width * depth - 1) & (kWordBits - 1)) + 1);
 }
 
+// The word that holds pixel `width` - 1 of a line, which has at least one pixel.
+inline uint8_t* lastWordOf(void* line, int64_t width, int32_t depth) {
+  return static_cast<uint8_t*>(line) + (wordsFor(width, depth) - 1) * kWordBytes;
+}
+
 // Zeroes what the last word of a line holds beyond `width` pixels.
 inline void clearBeyondWidth(void* line, int64_t width, int32_t depth) {
   if (width <= 0) return;
-  uint8_t* last = static_cast<uint8_t*>(line) + (wordsFor(width, depth) - 1) * kWordBytes;
+  uint8_t* last = lastWordOf(line, width, depth);
   store(last, load<uint32_t>(last) & lastWordMask(width, depth));
 }
+
+// What the last word of a line holds beyond `width` pixels, to be put back once a kernel that
+// writes whole words has filled the line: in a wider destination those are pixels of its own.
+class BeyondWidth {
+ public:
+  BeyondWidth(void* line, int64_t width, int32_t depth)
+      : last_(width > 0 ? lastWordOf(line, width, depth) : nullptr),
+        inside_(lastWordMask(width, depth)),
+        kept_(last_ ? load<uint32_t>(last_) & ~inside_ : 0) {}
+
+  void restore() const {
+    if (last_) store(last_, (load<uint32_t>(last_) & inside_) | kept_);
+  }
+
+ private:
+  uint8_t* last_;
+  uint32_t inside_;
+  uint32_t kept_;
+};
 
 struct PlaneView {
   uint8_t* origin = nullptr;  // Pixel (0, 0). Like the stride, a multiple of kWordBytes.

@@ -51,8 +51,12 @@ IpwResult convertIndices(const PlaneView& indices, Box area, const CMAP& map, co
   const IndexColors colors = indexColorsOf(map.entries.span());
   const auto [red, green, blue] = colorPlanesOf(out);
   for (int32_t y = 0; y < area.height; ++y) {
-    ip_paletteToColorLine(indices.row(area.y + y), indices.depth, area.x, colors,
-                          {red.row(y), green.row(y), blue.row(y)}, area.width);
+    const ChannelRows rows = {red.row(y), green.row(y), blue.row(y)};
+    // A wider destination keeps its pixels beyond the result.
+    const BeyondWidth beyond[] = {
+        {rows[0], area.width, 8}, {rows[1], area.width, 8}, {rows[2], area.width, 8}};
+    ip_paletteToColorLine(indices.row(area.y + y), indices.depth, area.x, colors, rows, area.width);
+    for (const BeyondWidth& kept : beyond) kept.restore();
   }
   return kOk;
 }

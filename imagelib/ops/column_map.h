@@ -64,6 +64,15 @@ class ColumnMap {
     }
   }
 
+  // The same, keeping what the last word of the row holds beyond the destination's width.
+  template <typename RowOf>
+  void makeRowWithin(const PlaneView& source, RowOf rowOf, const PlaneView& destination,
+                     int32_t y) const {
+    const BeyondWidth beyond(destination.row(y), destination.width, destination.depth);
+    makeRow(source, rowOf, destination, y);
+    beyond.restore();
+  }
+
  private:
   IpwResult planPicks(const Allocator& allocator, const PlaneView& source);
 

@@ -37,8 +37,9 @@ IpwResult w_histoMaskRect(IPWState* state, const PIXR* source, const PIXR* mask,
                           const RectRec* rect, uint32_t** emptyHistogram);
 
 // The inner functions write an image of the source's size to the destination's top left corner, in
-// whole words that are zero beyond the width. They allocate nothing and need no frames, so a source
-// may be any part of a plane that starts on a word.
+// whole words that are zero beyond the width; i_convert4To8 keeps what the destination holds there.
+// They allocate nothing and need no frames, so a source may be any part of a plane that starts on a
+// word.
 void i_convert8To4(const PlaneView& source, const PlaneView& destination);
 void i_convert4To8(const PlaneView& source, const PlaneView& destination);
 void i_convert1To4(const PlaneView& source, const PlaneView& destination, Polarity polarity);

@@ -95,6 +95,7 @@ void ip_8To4bppLine(const uint32_t* source, uint32_t* line, int32_t width) {
 }
 
 void ip_4To8bppLine(const uint32_t* source, uint32_t* line, int32_t width) {
+  const BeyondWidth beyond(line, width, 8);
   const ptrdiff_t words = wordsFor(width, 8);
   for (ptrdiff_t i = 0; i < words / 2; ++i) {
     const uint32_t pixels = source[i];
@@ -102,7 +103,7 @@ void ip_4To8bppLine(const uint32_t* source, uint32_t* line, int32_t width) {
     line[2 * i + 1] = widen(pixels & 0xFFFF);
   }
   if (words % 2) line[words - 1] = widen(source[words / 2] >> 16);
-  clearBeyondWidth(line, width, 8);
+  beyond.restore();
 }
 
 void ip_mapBytesLine(const uint32_t* source, uint32_t* line, int32_t words, const uint8_t* table) {

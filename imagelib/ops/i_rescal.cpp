@@ -27,12 +27,8 @@ IpwResult replicate(const IPWState& state, const PlaneView& source, ColumnOf col
   ColumnMap map;
   MRC_TRY(map.build(state.records(), source, destination.width, columnOf));
   // The destination may be the left part of a raster, whose other pixels have to stay.
-  const uint32_t inside = lastWordMask(destination.width, destination.depth);
   for (int32_t y = 0; y < destination.height; ++y) {
-    uint32_t& last = destination.words(y)[destination.wordsPerRow() - 1];
-    const uint32_t outside = last & ~inside;
-    map.makeRow(source, rowOf, destination, y);
-    last = (last & inside) | outside;
+    map.makeRowWithin(source, rowOf, destination, y);
     if (source.depth > 1 && failed(yieldNow(state))) return kAborted;
   }
   return kOk;

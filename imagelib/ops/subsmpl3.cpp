@@ -36,7 +36,13 @@ IpwResult keepCorners(const IPWState& state, const PlaneView& source, int32_t fa
   const auto corner = [factor](int32_t index) { return index * factor; };
   ColumnMap columns;
   MRC_TRY(columns.build(state.records(), source, out.width, corner));
-  columns.mapRows(source, corner, out);
+  if (out.depth != 8) {
+    columns.mapRows(source, corner, out);
+    return kOk;
+  }
+  // 8-bit pixels are placed one by one where a line ends, so a wider destination keeps the rest
+  // of that word; at lower depths the word is written whole.
+  for (int32_t y = 0; y < out.height; ++y) columns.makeRowWithin(source, corner, out, y);
   return kOk;
 }
 

@@ -107,6 +107,15 @@ TEST_F(ColorTest, IndicesTakeTheirEntryOrBlack) {
                 kOk);
       EXPECT_EQ(pictureOf(*out), expected.cropped(area.x, area.y, area.width, area.height));
       EXPECT_TRUE(surroundIsClear(*out));
+
+      // A wider destination keeps what lies beyond the result, even within its last word.
+      const Picture before(area.width + 6, area.height, 8, 3, 9);
+      OwnedPixr wider = rasterOf(before);
+      ASSERT_EQ(w_paletteToColor(state, source.get(), &rect, map, wider.slot()), kOk);
+      EXPECT_EQ(pictureOf(*wider),
+                Picture::of(before.width, area.height, 8, 3, [&](int x, int y, int c) {
+                  return x < area.width ? expected.at(area.x + x, area.y + y, c) : 9;
+                }));
     }
     const RectRec overhanging{{40, 0, 4, 1}};
     const RectRec empty{{1, 1, 0, 1}};

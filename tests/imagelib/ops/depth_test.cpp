@@ -48,6 +48,19 @@ TEST_F(DepthTest, GrayKeepsOrRepeatsItsHighNibble) {
       [](int value) { return value * 17; });
 }
 
+TEST_F(DepthTest, WideningKeepsWhatAWiderDestinationHasBeyondTheResult) {
+  for (const int width : {1, 2, 3, 5, 6}) {
+    SCOPED_TRACE(testing::Message() << "width " << width);
+    const Picture picture = noise(width, 3, 4);
+    const Picture before(width + 9, 3, 8, 1, 9);
+    OwnedPixr out = rasterOf(before);
+    ASSERT_EQ(w_convert4To8(state, rasterOf(picture).get(), out.slot()), kOk);
+    EXPECT_EQ(pictureOf(*out), Picture::of(before.width, 3, 8, 1, [&](int x, int y, int) {
+                return x < width ? 17 * picture.at(x, y) : 9;
+              }));
+  }
+}
+
 TEST_F(DepthTest, BitsBecomeTheEndsOfTheRangeOrTwoGivenValues) {
   for (const auto& entry :
        {std::pair{4, &w_convert1To4}, {8, w_convert1To8}, {16, w_convert1To16}}) {

@@ -88,12 +88,13 @@ TEST_F(PowerOfTwoTest, SubsamplingFollowsThePixelRule) {
             kInvalidParameter);
 }
 
+// Also the pixels of the result's last word that lie beyond it.
 TEST_F(PowerOfTwoTest, ALargerDestinationReceivesOnlyWhatTheSourceHas) {
-  const Picture in = noise(64, 64, 8);
-  OwnedPixr out = rasterOf(Picture(36, 36, 8, 1, 9), {k300Dpi.x / 16, k300Dpi.y / 16});
+  const Picture in = noise(48, 64, 8);
+  OwnedPixr out = rasterOf(Picture(35, 36, 8, 1, 9), {k300Dpi.x / 16, k300Dpi.y / 16});
   ASSERT_EQ(w_subsample(state, rasterOf(in).get(), 16, out.slot()), kOk);
-  EXPECT_EQ(pictureOf(*out), Picture::of(36, 36, 8, 1, [&](int x, int y, int) {
-              return x < 4 && y < 4 ? in.at(16 * x, 16 * y) : 9;
+  EXPECT_EQ(pictureOf(*out), Picture::of(35, 36, 8, 1, [&](int x, int y, int) {
+              return x < 3 && y < 4 ? in.at(16 * x, 16 * y) : 9;
             }));
 }
 
