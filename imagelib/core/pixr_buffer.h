@@ -43,8 +43,9 @@ IpwResult i_computePixrDataOffset(const IPWState& state, const uint8_t* buffer,
 IpwResult w_computePixrDataOffset(IPWState* state, const uint8_t* buffer, int32_t bytesPerLine,
                                   int32_t depth, int32_t frame, int64_t* offset);
 
-// Points a channel, whose stride, depth and frame are set, at its buffer.
-void placeInBlock(const IPWState& state, PIXR& channel, uint8_t* block);
+// Points a channel, whose stride, depth and frame are set, at its buffer, in which pixel (0, 0)
+// lies `offset` bytes on (from w_computePixrDataOffset).
+void placeInBlock(PIXR& channel, uint8_t* block, int64_t offset);
 
 enum class AllocMode : int32_t { kAlloc = 0, kCalloc = 1, kRealloc = 2 };
 

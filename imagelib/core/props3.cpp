@@ -71,12 +71,19 @@ void releasePixr(const IPWState& state, PIXR* pixr, Pixels pixels) {
   state.records().destroy(pixr);
 }
 
+// An abort ends the counting of steps, not the release.
 IpwResult destroy(IPWState* state, PIXR** slot, Pixels pixels) {
   IPW_REQUIRE(state, slot, kNullPointer);
   if (!*slot) return kOk;
-  const IpwResult permission = yieldStep(*state);
-  releasePixr(*state, std::exchange(*slot, nullptr), pixels);
-  IPW_TRY(state, permission);
+  PIXR* pixr = std::exchange(*slot, nullptr);
+  IpwResult result = pixr->channelCount == 1 ? yieldStep(*state) : kOk;
+  // Each of several channels is destroyed as a raster of its own, after a step of this one.
+  for (int32_t i = 0; pixr->channelCount > 1 && i < pixr->channelCount; ++i) {
+    if (!failed(result)) result = yieldStep(*state);
+    if (!failed(result)) result = destroy(state, &pixr->channels[i], pixels);
+  }
+  releasePixr(*state, pixr, pixels);
+  IPW_TRY(state, result);
   return kOk;
 }
 
@@ -107,12 +114,14 @@ IpwResult create(IPWState* state, const PixrShape& shape, AllocMode mode, PIXR**
   }
   PIXR* pixr = nullptr;
   IPW_STEP(state, w_buildPixr(state, shape, buffers, &pixr));
-  for (int32_t i = 0; i < shape.channels; ++i) {
-    PIXR& channel = channelOf(*pixr, i);
-    channel.block = owners[i].release();
-    if (mode == AllocMode::kAlloc) clearSurround(channel, geometry.bufferSize);
+  for (int32_t i = 0; i < shape.channels; ++i) channelOf(*pixr, i).block = owners[i].release();
+  OwnedPixr made(state, pixr);
+  for (int32_t i = 0; mode == AllocMode::kAlloc && i < shape.channels; ++i) {
+    // Zeroing a frame is a step of its own.
+    if (shape.frame != 0) IPW_TRY(state, yieldStep(*state));
+    clearSurround(channelOf(*pixr, i), geometry.bufferSize);
   }
-  *slot = pixr;
+  *slot = made.release();
   return kOk;
 }
 
@@ -132,7 +141,15 @@ IpwResult w_buildPixr(IPWState* state, const PixrShape& shape, std::span<uint8_t
   IPW_REQUIRE(state, isCreatable(shape) && isValid(shape.colorModel), kInvalidParameter);
   IPW_REQUIRE(state, std::ssize(buffers) >= shape.channels, kNullPointer);
   PixrGeometry geometry;
-  IPW_STEP(state, w_computePixrGeometry(state, shape.size(), shape.depth, shape.frame, &geometry));
+  std::array<int64_t, kMaxChannels> offsets = {};
+  // Each of several channels is built as a raster of its own, after a step of this one.
+  for (int32_t i = 0; i < shape.channels; ++i) {
+    if (shape.channels > 1) IPW_TRY(state, yieldStep(*state));
+    IPW_STEP(state,
+             w_computePixrGeometry(state, shape.size(), shape.depth, shape.frame, &geometry));
+    IPW_STEP(state, w_computePixrDataOffset(state, buffers[i], geometry.bytesPerLine, shape.depth,
+                                            shape.frame, &offsets[i]));
+  }
   const auto describe = [&](PIXR& channel, int32_t index) {
     channel.width = shape.width;
     channel.height = shape.height;
@@ -142,9 +159,9 @@ IpwResult w_buildPixr(IPWState* state, const PixrShape& shape, std::span<uint8_t
     channel.resolution = shape.resolution;
     channel.colorModel = shape.colorModel;
     channel.colormap = retainColorMap(shape.colormap);
-    placeInBlock(*state, channel, buffers[index]);
+    placeInBlock(channel, buffers[index], offsets[index]);
   };
-  IPW_STEP(state, makeHeaders(*state, shape.channels, slot, describe));
+  IPW_TRY(state, makeHeaders(*state, shape.channels, slot, describe));
   return kOk;
 }
 

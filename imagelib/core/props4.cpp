@@ -32,7 +32,10 @@ IpwResult reallocChannel(IPWState* state, PIXR& channel) {
   uint8_t* block = channel.block;
   IPW_STEP(state, w_allocPixrData(state, {channel.width, channel.height}, channel.depth,
                                   channel.frame, AllocMode::kRealloc, &block));
-  placeInBlock(*state, channel, block);
+  int64_t offset = 0;
+  IPW_STEP(state, w_computePixrDataOffset(state, block, channel.bytesPerLine, channel.depth,
+                                          channel.frame, &offset));
+  placeInBlock(channel, block, offset);
   for (PIXR* member = channel.next; member != &channel; member = member->next) {
     const uintptr_t bandOffset = reinterpret_cast<uintptr_t>(member->dataBuffer) - oldAddress;
     member->block = block;
@@ -99,10 +102,10 @@ IpwResult w_computePixrDataOffset(IPWState* state, const uint8_t* buffer, int32_
   return kOk;
 }
 
-void placeInBlock(const IPWState& state, PIXR& channel, uint8_t* block) {
-  const int64_t imageOffset = frameOffset(channel.bytesPerLine, channel.depth, channel.frame);
+void placeInBlock(PIXR& channel, uint8_t* block, int64_t offset) {
   channel.block = channel.dataBuffer = block;
-  channel.framedOrigin = block + alignmentShift(state, block, imageOffset);
+  channel.framedOrigin =
+      block + offset - frameOffset(channel.bytesPerLine, channel.depth, channel.frame);
 }
 
 IpwResult w_allocPixrData(IPWState* state, Size size, int32_t depth, int32_t frame, AllocMode mode,

@@ -97,13 +97,15 @@ IpwResult w_drawPixrRectOutline(IPWState* state, PIXR* pixr, const RectRec* rect
   if (area.empty()) return kOk;
   IPW_REQUIRE(state, thickness >= 1, kInvalidParameter);
 
-  // Sides that are thicker than half the rectangle simply overlap and fill it.
+  // Sides that are thicker than half the rectangle would overlap and fill it, so it is filled once.
   const auto [x, y, width, height] = area;
-  const int32_t across = std::min(thickness, width);
-  const int32_t down = std::min(thickness, height);
-  for (const Box& side : {Box{x, y, width, down}, Box{x, y + height - down, width, down},
-                          Box{x, y, across, height}, Box{x + width - across, y, across, height}}) {
-    const RectRec record = {side};
+  const Box sides[] = {{x, y, width, thickness},
+                       {x, y + height - thickness, width, thickness},
+                       {x, y, thickness, height},
+                       {x + width - thickness, y, thickness, height}};
+  const bool thick = thickness > std::min(width, height) / 2;
+  for (const Box& part : thick ? std::span<const Box>(&area, 1) : std::span<const Box>(sides)) {
+    const RectRec record = {part};
     IPW_STEP(state, w_fillPixrRect(state, pixr, &record, {static_cast<uint8_t>(value)}));
   }
   return kOk;

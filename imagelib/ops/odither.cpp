@@ -28,6 +28,7 @@ IpwResult w_makeOrderedDitherTable(IPWState* state, const CubeLevels& levels,
   IPW_TRY(state, yieldStep(*state));
   auto table = allocateTable<OrderedDitherTable>(*state, ip_getOrderedDitherTableSize());
   IPW_REQUIRE(state, table, kOutOfMemory);
+  IPW_TRY(state, yieldStep(*state));
   ip_fillOrderedDitherTable(levels, curves, table.get());
   *emptySlot = table.release();
   return kOk;

@@ -1,6 +1,9 @@
 // The library state: its life, its memory sets, yielding and error reports.
+#include <functional>
+
 #include "imagelib/core/drawing.h"
 #include "imagelib/core/properties.h"
+#include "imagelib/ops/dither.h"
 #include "imagelib/ops/strel.h"
 #include "tests/imagelib/fixture.h"
 
@@ -53,6 +56,82 @@ TEST_F(StateTest, TheYieldProcedureRunsEveryIntervalAndCanRefuseAStep) {
   }
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_TRUE(reports[0].ends_with(" Error: 14\n"));
+}
+
+// Step counts where a wrapper calls wrappers, each taking its own steps. The yield procedure
+// refuses one step; none refused, the operation runs to its end.
+TEST_F(StateTest, AWrapperCountsTheStepsOfTheWrappersItCallsAndStopsAtAnyOfThem) {
+  struct Stepping {
+    int calls = 0;
+    int refused = 0;
+  } stepping;
+  const auto counted = [&](int refused, const std::function<IpwResult()>& operation) {
+    stepping = {0, refused};
+    const auto yield = [](void* user) {
+      auto* counts = static_cast<Stepping*>(user);
+      return ++counts->calls == counts->refused ? 14 : 0;
+    };
+    EXPECT_EQ(i_setIPWStateYield(state, {1, yield, &stepping}), kOk);
+    const IpwResult result = operation();
+    EXPECT_EQ(i_setIPWStateYield(state, {}), kOk);
+    return result;
+  };
+  const PixrShape color = {9, 9, 8, k300Dpi, kFrame, 3, ColorModel::kRgb};
+  const auto creating = [&](auto create, const auto&... arguments) {
+    return [&, create, arguments...](int refused) {
+      OwnedPixr out(state);
+      return counted(refused, [&] { return create(state, arguments..., out.slot()); });
+    };
+  };
+  const auto destroying = [&](const PixrShape& shape) {
+    return [&, shape](int refused) {
+      PIXR* pixr = blank(shape).release();
+      return counted(refused, [&] { return w_destroyPixr(state, &pixr); });
+    };
+  };
+  const auto outlining = [&](int32_t thickness) {
+    return [&, thickness](int refused) {
+      const OwnedPixr pixr = blank({20, 20, 8});
+      const RectRec rect = {{2, 2, 10, 4}};
+      return counted(refused,
+                     [&] { return w_drawPixrRectOutline(state, pixr.get(), &rect, thickness, 5); });
+    };
+  };
+  const uint8_t ramp[256] = {};
+  const struct {
+    const char* what;
+    int steps;
+    std::function<IpwResult(int)> run;
+  } cases[] = {
+      // Allocating each buffer, building each channel and zeroing each frame take their steps.
+      {"one channel", 8, creating(w_createPixr, Size{9, 9}, 8, k300Dpi, kFrame)},
+      {"one channel, frame zeroed", 9,
+       creating(w_createPixrNoClear, Size{9, 9}, 8, k300Dpi, kFrame)},
+      {"three channels", 25, creating(w_createPixrChannels, color)},
+      {"three channels, frames zeroed", 28, creating(w_createPixrChannelsNoClear, color)},
+      {"destroying one channel", 1, destroying({9, 9, 8})},
+      {"destroying three channels", 6, destroying(color)},
+      {"four sides of an outline", 15, outlining(2)},
+      {"an outline that fills its rectangle", 6, outlining(3)},
+      {"a dither table", 2,
+       [&](int refused) {
+         OrderedDitherTable* table = nullptr;
+         const IpwResult result = counted(refused, [&] {
+           return w_makeOrderedDitherTable(state, {6, 6, 6}, {ramp, ramp, ramp}, &table);
+         });
+         state->records().release(table);
+         return result;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.run(c.steps + 1), kOk);
+    EXPECT_EQ(stepping.calls, c.steps);
+    for (int refused = 1; refused <= c.steps; ++refused) {
+      EXPECT_EQ(c.run(refused), kAborted) << refused;
+      EXPECT_EQ(stepping.calls, refused);
+    }
+  }
 }
 
 TEST_F(StateTest, EachWrapperOnTheWayOutReportsUnderItsOwnUnit) {
