@@ -14,7 +14,7 @@ LIBRARY_UNITS = $(filter-out tests/% fuzz/% bench/%,$(filter %.cpp,$(SOURCES)))
 # $(call build,PRESET[,TARGET])
 build = cmake --preset $(1) && cmake --build --preset $(1) -j $(JOBS) $(if $(2),--target $(2))
 
-.PHONY: demo sample package-check test sanitize bench fuzz lint format clean
+.PHONY: demo sample writer-files package-check test sanitize bench fuzz lint format clean
 
 demo:
 	@scripts/require-packages $(BUILD_PACKAGES)
@@ -41,6 +41,11 @@ sample:
 	@scripts/require-packages $(TEST_PACKAGES)
 	$(call build,release,make_sample)
 	build/release/tests/support/make_sample > examples/sample.tif
+
+# Files from other programs, which the tests hold against libtiff.
+writer-files:
+	@scripts/require-packages libtiff-tools imagemagick graphicsmagick netpbm python3-pil libtiff-dev gcc
+	scripts/make-writer-files
 
 bench:
 	@scripts/require-packages $(TEST_PACKAGES)

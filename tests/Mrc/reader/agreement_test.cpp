@@ -1,0 +1,159 @@
+// Files that other programs wrote: every page shows what libtiff shows for it, or is refused with
+// the code for what it is. scripts/make-writer-files remakes the files in writers/.
+#include <tiffio.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tests/Mrc/reader/fixture.h"
+
+namespace mrc::test {
+namespace {
+
+using enum QK_RESULT;
+
+// What each page of a file must give.
+struct Case {
+  const char* file;
+  int tolerance = 0;  // Per sample: a JPEG decoder may round its colour conversion otherwise.
+  // kOk: the page agrees. Otherwise the page answers this code, or agrees if that is allowed.
+  QK_RESULT refusal = kOk;
+  bool mayAgree = false;
+};
+
+constexpr int kJpeg = 2;
+
+// The names say what wrote each file and how; the script gives the whole command.
+constexpr Case kCases[] = {
+    // Bitonal.
+    {"bitonal-ppm2tiff.tif"},
+    {"bitonal-pnmtotiff-lsb2msb.tif"},
+    {"bitonal-tiffcp-msb2lsb-big-endian.tif"},
+    {"t4-1d-tiffcp.tif"},
+    {"t4-1d-fill-tiffcp-lsb2msb.tif"},
+    {"t4-1d-fax2tiff.tif"},
+    {"t4-2d-tiffcp-big-endian.tif"},
+    {"t4-2d-fax2tiff-msb2lsb.tif"},
+    {"t4-2d-fill-pamtotiff.tif"},
+    {"t6-tiffcp-lsb2msb-big-endian.tif"},
+    {"t6-fax2tiff.tif"},
+    {"t6-gm.tif"},
+    {"t6-convert.tif"},
+    {"t6-tiles-as-wide-tiffcp.tif"},
+    // Gray and palette.
+    {"gray4-convert.tif"},
+    {"gray8-pnmtotiff.tif"},
+    {"gray8-tiff2bw-strips.tif"},
+    {"gray8-gm-big-endian.tif"},
+    {"gray8-white-is-zero-convert.tif"},
+    {"palette4-convert.tif"},
+    {"palette8-pil.tif"},
+    {"palette8-gm.tif"},
+    // Colour.
+    {"rgb-ppm2tiff.tif"},
+    {"rgb-tiffcp-big-endian-strips.tif"},
+    {"rgb-pil.tif"},
+    {"rgb-tiles-as-wide-tiffcp.tif"},
+    // JPEG.
+    {"gray-jpeg-tiffcp.tif", kJpeg},
+    {"ycbcr-jpeg-tiffcp.tif", kJpeg},
+    {"ycbcr-jpeg-gm.tif", kJpeg},
+    {"ycbcr-jpeg-unsubsampled-convert.tif", kJpeg},
+    {"ycbcr-jpeg-unsubsampled-pil.tif", kJpeg},
+    {"ycbcr-jpeg-tiles-as-wide-tiffcp.tif", kJpeg},
+    {"rgb-jpeg-tiffcp.tif", kJpeg},
+    {"rgb-jpeg-convert.tif", kJpeg},
+    {"rgb-jpeg-pil.tif", kJpeg},
+    {"rgb-jpeg-numbered-from-0.tif", kJpeg},
+    // Several pages of different kinds.
+    {"pages-tiffcp.tif"},
+    // Palettes of two entries: their colours, or a refusal.
+    {"palette1-black-white-convert.tif", 0, kNoSupport, true},
+    {"palette1-colour-convert.tif", 0, kNoSupport, true},
+    // Uncompressed YCbCr without subsampling.
+    {"ycbcr-pil.tif"},
+    // Separate planes: all of them, or a refusal.
+    {"rgb-separate-tiffcp.tif", 0, kNoSupport, true},
+    {"rgb-separate-convert.tif", 0, kNoSupport, true},
+    {"rgb-jpeg-separate-tiffcp.tif", kJpeg, kNoSupport, true},
+    {"ycbcr-jpeg-separate-tiffcp.tif", kJpeg, kNoSupport, true},
+    // Tiles narrower than the image.
+    {"rgb-tiles-tiffcp.tif", 0, kNoSupport},
+    {"t6-tiles-tiffcp.tif", 0, kNoSupport},
+    // Chains that end badly keep the pages before the end; a preview is no layer.
+    {"pages-looping-to-first-tiffcp.tif"},
+    {"pages-looping-to-second-tiffcp.tif"},
+    {"pages-next-beyond-the-end-tiffcp.tif"},
+    {"preview-in-subifd-libtiff.tif"},
+};
+
+ByteString contentsOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+using Tiff = std::unique_ptr<TIFF, void (*)(TIFF*)>;
+
+Tiff openTiff(const std::string& path) { return {TIFFOpen(path.c_str(), "r"), TIFFClose}; }
+
+// What TIFFReadRGBAImage shows of the current directory, or nothing where it cannot.
+std::optional<Picture> libtiffPicture(TIFF* tiff) {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  std::vector<uint32_t> raster(size_t{width} * height);
+  if (!TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+    return std::nullopt;
+  }
+  return Picture::of(width, height, 8, 3, [&](int x, int y, int c) {
+    return raster[size_t{width} * y + x] >> (8 * c) & 0xFF;
+  });
+}
+
+// The first failure from opening to rendering, or else the page in colour.
+Rendered libraryPicture(const ByteString& file, uint32_t page) {
+  Reader reader;
+  if (const QK_RESULT result = reader.load(file, page); result != kOk) return {result};
+  return reader.render();
+}
+
+void expectAgreement(const Case& row) {
+  const std::string path = std::string(MRC_WRITER_FILES) + "/" + row.file;
+  const ByteString file = contentsOf(path);
+  ASSERT_FALSE(file.empty());
+  const Tiff tiff = openTiff(path);
+  ASSERT_TRUE(tiff);
+
+  Reader reader;
+  ASSERT_EQ(reader.open(file), kOk);
+  EXPECT_EQ(reader.pageCount(), TIFFNumberOfDirectories(tiff.get()));
+  for (uint16_t page = 0; page < reader.pageCount(); ++page) {
+    SCOPED_TRACE(testing::Message() << "page " << page);
+    ASSERT_TRUE(TIFFSetDirectory(tiff.get(), page));
+    const std::optional<Picture> expected = libtiffPicture(tiff.get());
+    ASSERT_TRUE(expected || row.refusal != kOk);  // What libtiff cannot show must be refused.
+    const Rendered shown = libraryPicture(file, page);
+    if (!expected || (row.refusal != kOk && !(row.mayAgree && shown.result == kOk))) {
+      EXPECT_EQ(shown.result, row.refusal);
+      continue;
+    }
+    EXPECT_EQ(shown.result, kOk);
+    EXPECT_LE(maxDifference(shown.picture, *expected), row.tolerance);
+  }
+}
+
+TEST(WriterFiles, EveryPageShowsWhatLibtiffShowsOrAnswersItsCode) {
+  TIFFSetWarningHandler(nullptr);
+  TIFFSetErrorHandler(nullptr);
+  for (const Case& row : kCases) {
+    SCOPED_TRACE(row.file);
+    expectAgreement(row);
+  }
+}
+
+}  // namespace
+}  // namespace mrc::test
