@@ -70,12 +70,13 @@ constexpr Case kCases[] = {
     {"rgb-jpeg-numbered-from-0.tif", kJpeg},
     // Several pages of different kinds.
     {"pages-tiffcp.tif"},
-    // Palettes of two entries: their colours, or a refusal.
-    {"palette1-black-white-convert.tif", 0, kNoSupport, true},
+    // Palettes of two entries: black and white ones show, coloured ones may be refused.
+    {"palette1-black-white-convert.tif"},
     {"palette1-colour-convert.tif", 0, kNoSupport, true},
-    // Uncompressed YCbCr without subsampling.
+    // Uncompressed YCbCr: converted, or refused where subsampled.
     {"ycbcr-pil.tif"},
-    // Separate planes: all of them, or a refusal.
+    {"ycbcr-subsampled-libtiff.tif", 0, kNoSupport},
+    // Separate planes: all of them, or a refusal; libtiff shows no YCbCr JPEG of that kind.
     {"rgb-separate-tiffcp.tif", 0, kNoSupport, true},
     {"rgb-separate-convert.tif", 0, kNoSupport, true},
     {"rgb-jpeg-separate-tiffcp.tif", kJpeg, kNoSupport, true},
