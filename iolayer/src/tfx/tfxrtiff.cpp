@@ -157,8 +157,7 @@ IoCompressionClass compressionOf(const TfxTagSet& tags) {
 
 // A tile's rows are coded at its full width, also where the image ends (TIFF 6.0, section 15).
 IoResult includeTilePadding(const TfxTagSet& tags, TfxImageDesc& desc) {
-  const bool tiled = tags.tiles.isComplete() && !tags.strips.isComplete();
-  if (!tiled || tags.tileWidth <= tags.width) return kOk;
+  if (!tags.isTiled() || tags.tileWidth <= tags.width) return kOk;
   if (tags.tileWidth > INT32_MAX) return kCorrupt;
   desc.storedWidth = static_cast<int32_t>(tags.tileWidth);
   return kOk;

@@ -57,12 +57,12 @@ IoResult describePosition(Image& image) {
   return kOk;
 }
 
-// A tile is taken as a strip.
+// A tile is taken as a strip. A tiled image's blocks are TileLength rows high, whatever a stray
+// RowsPerStrip says (TIFF 6.0, section 15).
 IoResult describeStrips(Image& image) {
   const TagSet& tags = image.tags;
   const std::span<const uint32_t> rowCounts = tags.stripRowCounts.span();
-  uint32_t rows = tags.rowsPerStrip.value_or(0);
-  if (rows == 0 && tags.tiles.count != 0) rows = tags.tileLength;
+  uint32_t rows = tags.isTiled() ? tags.tileLength : tags.rowsPerStrip.value_or(0);
   if (rows == 0 && (rowCounts.empty() || rowCounts[0] == tags.length)) rows = tags.length;
   image.desc.rowsPerStrip = static_cast<int32_t>(std::min(rows, tags.length));
   if (rows != 0) return kOk;

@@ -38,6 +38,8 @@ struct PieceTable {
 // An absent array is empty. QDCF reads only some of these.
 struct TagSet {
   Photometric interpretation() const { return Photometric{photometric.value_or(0)}; }
+  // Strips win where both are given.
+  bool isTiled() const { return tiles.isComplete() && !strips.isComplete(); }
 
   uint32_t subfileType = 0;
   uint32_t width = 0;

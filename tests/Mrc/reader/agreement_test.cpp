@@ -89,6 +89,10 @@ constexpr Case kCases[] = {
     {"pages-looping-to-second-tiffcp.tif"},
     {"pages-next-beyond-the-end-tiffcp.tif"},
     {"preview-in-subifd-libtiff.tif"},
+    // A tiled image's blocks are its tiles, whatever RowsPerStrip says.
+    {"t6-tiles-rows-per-strip-convert.tif"},
+    {"ycbcr-jpeg-tiles-rows-per-strip-tiffset.tif", kJpeg},
+    {"rgb-tiles-rows-per-strip-tiffset.tif"},
 };
 
 ByteString contentsOf(const std::string& path) {
