@@ -126,8 +126,7 @@ QK_RESULT mrcDecoder::PrepareDecode(Decoding& decoding) {
   if (!decoding.composite) {
     // A new image comes cleared.
     const IoReadOptions options = kReadIntoZeros | (turned ? kReadZeroIsBlack : 0);
-    const IoResult started = IO_ImageReadStart(info.image, options);
-    if (failed(started)) return started == IoResult::kOutOfMemory ? kOutOfMemory : kInternalError;
+    MRC_TRY(MapContainerResult(IO_ImageReadStart(info.image, options)));
     decoding.reading = true;
   }
   if (decoding.road != Road::kHostCodec) return kOk;

@@ -18,6 +18,9 @@ using enum IoResult;
 // Room for all four quantisation and eight Huffman tables of ITU-T T.81 at their largest.
 constexpr size_t kFullJpegTableBytes = 4096;
 
+// Rows are delivered from the top down, each from the left (TIFF 6.0, section 8: Orientation).
+constexpr uint16_t kTopLeft = 1;
+
 IoResult prepareWorkspace(Image& image) {
   if (image.work) return kOk;
   IPWState* state = nullptr;
@@ -153,6 +156,8 @@ IoResult drawImages(Image& first, const IoImageInfo& layer, const AssemblyRules&
 
 IoResult startRead(Image& image, IoReadOptions options) {
   if (image.reading) return kOutOfSequence;
+  // Stored in any other orientation, the picture would come out mirrored or turned.
+  if (image.tags.orientation.value_or(kTopLeft) != kTopLeft) return kUnsupported;
   MRC_TRY(prepareWorkspace(image));
   image.options = options;
   image.surplusBytes = 0;

@@ -93,6 +93,8 @@ constexpr Case kCases[] = {
     {"t6-tiles-rows-per-strip-convert.tif"},
     {"ycbcr-jpeg-tiles-rows-per-strip-tiffset.tif", kJpeg},
     {"rgb-tiles-rows-per-strip-tiffset.tif"},
+    // Nothing is shown mirrored or turned.
+    {"rgb-bottom-left-convert.tif", 0, kNoSupport},
 };
 
 ByteString contentsOf(const std::string& path) {
