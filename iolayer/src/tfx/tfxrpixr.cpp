@@ -203,7 +203,8 @@ IoResult tfxGetFillColor(const TfxImage& image, FillValues* color) {
 }
 
 IoResult tfxReadStrip(TfxImage& image, tiff::Extent strip, const Band& band) {
-  if (strip.size == 0) return fillRows(image, band);
+  // A JPEG strip holds at least its markers, so one without bytes is damage and not a fill.
+  if (strip.size == 0) return image.desc.compression == kJpeg ? kCorrupt : fillRows(image, band);
   MRC_TRY(tfxReadCompressedStrip(image, strip, image.work->strip));
   return tfxDecompressStrip(image, codedStripOf(image), band);
 }

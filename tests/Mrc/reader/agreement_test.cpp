@@ -95,6 +95,8 @@ constexpr Case kCases[] = {
     {"rgb-tiles-rows-per-strip-tiffset.tif"},
     // Nothing is shown mirrored or turned.
     {"rgb-bottom-left-convert.tif", 0, kNoSupport},
+    // JPEG strips without bytes are damage.
+    {"ycbcr-jpeg-without-data-tiffcrop.tif", kJpeg, kBadFileFormat},
 };
 
 ByteString contentsOf(const std::string& path) {
