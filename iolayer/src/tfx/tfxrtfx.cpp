@@ -134,11 +134,12 @@ IoResult tfxBuildMaskImages(TfxImage& image) {
   return kOk;
 }
 
+// FillOrder concerns the bit-oriented codings; JPEG is a stream of bytes, which keep their order.
 IoResult tfxReadCompressedStrip(const TfxImage& image, tiff::Extent extent, IoBuffer& strip) {
-  const bool isJpeg = image.desc.compression == IoCompressionClass::kJpeg && extent.size != 0;
-  const Bytes tables = isJpeg ? image.tags.jpegTables.span() : Bytes();
+  const bool jpeg = image.desc.compression == IoCompressionClass::kJpeg;
+  const Bytes tables = jpeg && extent.size != 0 ? image.tags.jpegTables.span() : Bytes();
   MRC_TRY(image.file.readBlock(extent, strip, tables.size()));
-  if (image.tags.fillOrder == kLeastSignificantBitFirst) {
+  if (image.tags.fillOrder == kLeastSignificantBitFirst && !jpeg) {
     tfxReverseBitOrder(strip.span().subspan(tables.size()));
   }
   return tables.empty() ? kOk : insertJpegTables(tables, strip.span());

@@ -97,6 +97,12 @@ constexpr Case kCases[] = {
     {"rgb-bottom-left-convert.tif", 0, kNoSupport},
     // JPEG strips without bytes are damage.
     {"ycbcr-jpeg-without-data-tiffcrop.tif", kJpeg, kBadFileFormat},
+    // Fill order 2 leaves the bytes of JPEG as they are.
+    {"ycbcr-jpeg-tiffcp-lsb2msb.tif", kJpeg},
+    {"rgb-jpeg-tiffcp-lsb2msb.tif", kJpeg},
+    {"gray-jpeg-tiffcp-lsb2msb.tif", kJpeg},
+    {"rgb-jpeg-convert-lsb2msb.tif", kJpeg},
+    {"ycbcr-jpeg-gm-lsb2msb.tif", kJpeg},
 };
 
 ByteString contentsOf(const std::string& path) {
