@@ -25,6 +25,21 @@ IoResult findImage(TfxPage& page, uint32_t layer, uint32_t index, TfxImage** ima
   return exact || !isLayered(tfxDocumentOf(page).profile) ? kOk : kCorrupt;
 }
 
+// A page that cannot be read answers when it is selected; the document fails only when no page can
+// be read. Lack of memory and a failing stream are no page's fault.
+IoResult readFirstReadablePage(TfxDocument& document) {
+  const uint64_t streamFailures = document.file.streamFailures();
+  IoResult first = kOk;
+  for (int32_t index = 0; index < document.info.pageCount; ++index) {
+    IoPageInfo page;
+    const IoResult result = TFX_GetPageInfo(document, index, &page);
+    if (!failed(withoutWarning(result)) || result == kOutOfMemory) return result;
+    if (document.file.streamFailures() != streamFailures) return result;
+    if (index == 0) first = result;
+  }
+  return first;
+}
+
 IoResult buildPage(TfxPage& page) {
   IoImageInfo primary;
   const uint32_t layer = page.primary.built ? page.primary.desc.layer : 0;
@@ -68,8 +83,7 @@ IoResult TFX_GetDocInfo(TfxDocument& document, IoDocInfo* info) {
   if (!document.infoRead) {
     MRC_TRY(document.file.whileLocked([&] { return tfxCountPages(document); }));
     document.infoRead = true;
-    IoPageInfo firstPage;
-    warning = TFX_GetPageInfo(document, 0, &firstPage);
+    warning = readFirstReadablePage(document);
     MRC_TRY(withoutWarning(warning));
   }
   *info = document.info;

@@ -103,6 +103,9 @@ constexpr Case kCases[] = {
     {"gray-jpeg-tiffcp-lsb2msb.tif", kJpeg},
     {"rgb-jpeg-convert-lsb2msb.tif", kJpeg},
     {"ycbcr-jpeg-gm-lsb2msb.tif", kJpeg},
+    // A page that cannot be read answers when it is selected, and the pages after it show.
+    {"pages-16-bit-rgb-first-tiffcp.tif", 0, kInternalError, true},
+    {"pages-2-bit-gray-first-tiffcp.tif", 0, kInternalError, true},
 };
 
 ByteString contentsOf(const std::string& path) {

@@ -190,6 +190,33 @@ TEST_F(TiffPages, AStreamThatFailsIsNoEndOfThePages) {
   }
 }
 
+TEST_F(TiffPages, APageThatCannotBeReadAnswersWhenSelectedAndTheOthersShow) {
+  const Picture unreadable = noise(6, 5, 2);  // Gray of 2 bits.
+  const Picture text = blots(40, 10);
+  const std::vector<TiffPage> cases[] = {
+      {{unreadable}, {text}},
+      {{text}, {unreadable}},
+      {{unreadable}, {unreadable}, {text}},
+  };
+  for (const std::vector<TiffPage>& pages : cases) {
+    SCOPED_TRACE(&pages - cases);
+    const ByteString file = writtenByLibtiff(pages);
+    const std::vector<Picture> shown = readByLibtiff(file);
+    ASSERT_EQ(reader.open(file), kOk);
+    ASSERT_EQ(reader.pageCount(), pages.size());
+    for (uint32_t index = 0; index < pages.size(); ++index) {
+      if (pages[index].picture.depth == unreadable.depth) {
+        EXPECT_EQ(reader->SelectPage(index), kInternalError) << index;
+        continue;
+      }
+      ASSERT_EQ(reader->SelectPage(index), kOk);
+      ASSERT_EQ(reader.decodeAll(), kOk);
+      EXPECT_EQ(reader.render().picture, shown[index]) << index;
+    }
+  }
+  EXPECT_EQ(reader.open(writtenByLibtiff({{unreadable}, {unreadable}})), kInternalError);
+}
+
 TEST_F(TiffPages, SmallerCopiesInSubIfdsAreNoLayers) {
   const TiffPage cases[] = {
       {noise(16, 12, 8, 3), 1},
