@@ -81,13 +81,13 @@ struct TagSet {
   std::optional<uint32_t> sharedDirectory;
   std::optional<uint32_t> documentProperty;
   std::optional<uint32_t> faxProfile;
+  std::optional<uint16_t> orientation;
   std::optional<std::array<uint16_t, 2>> yCbCrSubSampling;
   Buffer<uint32_t> yCbCrCoefficients;    // Rationals.
   Buffer<uint32_t> referenceBlackWhite;  // Rationals.
 
   // Only ever reported.
   std::optional<uint16_t> threshholding;
-  std::optional<uint16_t> orientation;
   std::optional<uint16_t> predictor;
   std::optional<uint16_t> yCbCrPositioning;
   Buffer<char> description;

@@ -42,7 +42,7 @@ class PageComposer {
 
   HbxResult openPage(const Jb2Segment& region) {
     const Size size = pageSize(region);
-    // No bitmap of that size is made, but it must be one that could be. An unknown height is not.
+    // No bitmap of that size is made, but it must be one that could be.
     HBX_REQUIRE(*region.state, imPackedBytes(size), kOutOfMemory);
     PlaneView pixels = target_;
     pixels.width = std::min(size.width, target_.width);
