@@ -185,9 +185,9 @@ class IMrcReader {
   virtual uint32_t Init() = 0;
 
   // Closes the previous document and opens the one in `stream`, which stays the host's and must
-  // live until the document is closed. Every failure answers kInternalError. The pages of a TIFF
-  // file end where their chain loops or leaves the file. A document fails only when none of its
-  // pages can be read; a page that cannot answers from SelectPage.
+  // live until the document is closed. Every failure answers kInternalError. The pages of a
+  // TIFF-FX file end where their chain loops or leaves the file, and it fails only when none of
+  // them can be read. A page that cannot be read answers from SelectPage.
   virtual QK_RESULT Open(IMrcStream* stream, uint16_t* pageCount, uint32_t) = 0;
 
   // Pages count from 0. Discards the previous page's images, and on failure leaves no layers. An
