@@ -1,14 +1,12 @@
 // Files that other programs wrote: every page shows what libtiff shows for it, or is refused with
 // the code for what it is. scripts/make-writer-files remakes the files in writers/.
-#include <tiffio.h>
-
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "tests/Mrc/reader/fixture.h"
+#include "tests/Mrc/reader/libtiff_files.h"
 
 namespace mrc::test {
 namespace {
@@ -113,24 +111,7 @@ ByteString contentsOf(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-using Tiff = std::unique_ptr<TIFF, void (*)(TIFF*)>;
-
-Tiff openTiff(const std::string& path) { return {TIFFOpen(path.c_str(), "r"), TIFFClose}; }
-
-// What TIFFReadRGBAImage shows of the current directory, or nothing where it cannot.
-std::optional<Picture> libtiffPicture(TIFF* tiff) {
-  uint32_t width = 0;
-  uint32_t height = 0;
-  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-  std::vector<uint32_t> raster(size_t{width} * height);
-  if (!TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0)) {
-    return std::nullopt;
-  }
-  return Picture::of(width, height, 8, 3, [&](int x, int y, int c) {
-    return raster[size_t{width} * y + x] >> (8 * c) & 0xFF;
-  });
-}
+TiffHandle openTiff(const std::string& path) { return {TIFFOpen(path.c_str(), "r"), TIFFClose}; }
 
 // The first failure from opening to rendering, or else the page in colour.
 Rendered libraryPicture(const ByteString& file, uint32_t page) {
@@ -143,7 +124,7 @@ void expectAgreement(const Case& row) {
   const std::string path = std::string(MRC_WRITER_FILES) + "/" + row.file;
   const ByteString file = contentsOf(path);
   ASSERT_FALSE(file.empty());
-  const Tiff tiff = openTiff(path);
+  const TiffHandle tiff = openTiff(path);
   ASSERT_TRUE(tiff);
 
   Reader reader;

@@ -1,12 +1,7 @@
 // Which IFDs of a plain TIFF file are its pages and their images, held against what libtiff shows.
-#include <sys/mman.h>
-#include <tiffio.h>
-#include <unistd.h>
-
-#include <memory>
-
 #include "base/bytes.h"
 #include "tests/Mrc/reader/fixture.h"
+#include "tests/Mrc/reader/libtiff_files.h"
 
 namespace mrc::test {
 namespace {
@@ -15,32 +10,6 @@ namespace {
 struct TiffPage {
   Picture picture;
   int previews = 0;  // Each half as large as the one before.
-};
-
-class MemoryFile {
- public:
-  MemoryFile() = default;
-  explicit MemoryFile(const ByteString& bytes) {
-    EXPECT_EQ(write(descriptor_, bytes.data(), bytes.size()), std::ssize(bytes));
-  }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-  ~MemoryFile() { close(descriptor_); }
-
-  using Handle = std::unique_ptr<TIFF, void (*)(TIFF*)>;
-  Handle open(const char* mode) const {
-    lseek(descriptor_, 0, SEEK_SET);
-    return {TIFFFdOpen(dup(descriptor_), "test", mode), TIFFClose};
-  }
-
-  ByteString bytes() const {
-    ByteString bytes(lseek(descriptor_, 0, SEEK_END));
-    EXPECT_EQ(pread(descriptor_, bytes.data(), bytes.size(), 0), std::ssize(bytes));
-    return bytes;
-  }
-
- private:
-  int descriptor_ = memfd_create("tiff", 0);
 };
 
 void writeImage(TIFF* tiff, const Picture& picture, uint32_t subfileType, int subIfds) {
@@ -68,9 +37,9 @@ void writeImage(TIFF* tiff, const Picture& picture, uint32_t subfileType, int su
 }
 
 ByteString writtenByLibtiff(const std::vector<TiffPage>& pages) {
-  const MemoryFile file;
+  const MemoryTiff file;
   {
-    const MemoryFile::Handle tiff = file.open("w");
+    const TiffHandle tiff = file.open("w");
     for (const TiffPage& page : pages) {
       writeImage(tiff.get(), page.picture, 0, page.previews);
       Size size = {page.picture.width, page.picture.height};
@@ -89,22 +58,13 @@ ByteString writtenByLibtiff(const std::vector<TiffPage>& pages) {
 std::vector<Picture> readByLibtiff(const ByteString& bytes) {
   TIFFSetWarningHandler(nullptr);
   TIFFSetErrorHandler(nullptr);
-  const MemoryFile file(bytes);
-  const MemoryFile::Handle tiff = file.open("r");
+  const MemoryTiff file(bytes);
+  const TiffHandle tiff = file.open("r");
   std::vector<Picture> pages;
   for (bool more = tiff != nullptr; more; more = TIFFReadDirectory(tiff.get()) == 1) {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-    std::vector<uint32_t> pixels(size_t{width} * height);
-    EXPECT_EQ(
-        TIFFReadRGBAImageOriented(tiff.get(), width, height, pixels.data(), ORIENTATION_TOPLEFT, 0),
-        1);
-    pages.push_back(Picture::of(width, height, 8, 3, [&](int x, int y, int c) {
-      const uint32_t pixel = pixels[size_t{width} * y + x];
-      return c == 0 ? TIFFGetR(pixel) : c == 1 ? TIFFGetG(pixel) : TIFFGetB(pixel);
-    }));
+    const std::optional<Picture> page = libtiffPicture(tiff.get());
+    EXPECT_TRUE(page);
+    pages.push_back(page.value_or(Picture()));
   }
   return pages;
 }

@@ -1,12 +1,7 @@
 // TIFF pages laid out as other writers lay them out: shown as libtiff shows them, or refused.
-#include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <tiffio.h>
-#include <unistd.h>
-
 #include <functional>
-#include <memory>
 
+#include "tests/Mrc/reader/libtiff_files.h"
 #include "tests/support/document.h"
 #include "tests/support/host.h"
 #include "tests/support/jpeg_encoder.h"
@@ -15,7 +10,6 @@ namespace mrc::test {
 namespace {
 
 using enum QK_RESULT;
-using TiffHandle = std::unique_ptr<TIFF, void (*)(TIFF*)>;
 
 constexpr uint16_t kPhotometricTag = 262;
 constexpr uint16_t kColorMapTag = 320;
@@ -24,11 +18,6 @@ constexpr uint16_t kReferenceTag = 532;
 constexpr int kTileSide = 16;  // Also the rows of a strip, as JPEG needs.
 
 Tag shortTag(uint16_t id, std::vector<uint32_t> values) { return {id, Tag::kShort, values}; }
-
-TiffHandle openTiff(int descriptor, const char* mode) {
-  lseek(descriptor, 0, SEEK_SET);
-  return {TIFFFdOpen(dup(descriptor), "test", mode), TIFFClose};
-}
 
 struct Layout {
   uint16_t photometric;
@@ -51,9 +40,9 @@ ByteString piece(const Picture& picture, Box box, int plane) {
 
 // libtiff's own file of the picture, in strips or tiles of 16 rows.
 ByteString libtiffFile(const Picture& picture, const Layout& layout) {
-  const int descriptor = memfd_create("tiff", 0);
+  const MemoryTiff file;
   {
-    const TiffHandle handle = openTiff(descriptor, "w");
+    const TiffHandle handle = file.open("w");
     TIFF* tiff = handle.get();
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, picture.width);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, picture.height);
@@ -86,31 +75,14 @@ ByteString libtiffFile(const Picture& picture, const Layout& layout) {
       }
     }
   }
-  ByteString bytes(lseek(descriptor, 0, SEEK_END));
-  EXPECT_EQ(pread(descriptor, bytes.data(), bytes.size(), 0), std::ssize(bytes));
-  close(descriptor);
-  return bytes;
+  return file.bytes();
 }
 
-// The first page as TIFFReadRGBAImage gives it.
+// The first page as TIFFReadRGBAImage gives it, or an empty picture where it cannot.
 Picture readByLibtiff(const ByteString& file) {
-  const int descriptor = memfd_create("tiff", 0);
-  EXPECT_EQ(write(descriptor, file.data(), file.size()), std::ssize(file));
-  const TiffHandle tiff = openTiff(descriptor, "r");
-  close(descriptor);
-  uint32_t width = 0;
-  uint32_t height = 0;
-  TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-  std::vector<uint32_t> pixels(size_t{width} * height);
-  if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, pixels.data(), ORIENTATION_TOPLEFT,
-                                 0)) {
-    return {};
-  }
-  return Picture::of(width, height, 8, 3, [&](int x, int y, int c) {
-    const uint32_t pixel = pixels[size_t{width} * y + x];
-    return c == 0 ? TIFFGetR(pixel) : c == 1 ? TIFFGetG(pixel) : TIFFGetB(pixel);
-  });
+  const MemoryTiff stored(file);
+  const TiffHandle tiff = stored.open("r");
+  return libtiffPicture(tiff.get()).value_or(Picture());
 }
 
 // A baseline stream with its frame header changed to another process, or another precision.
