@@ -21,7 +21,7 @@ using tiff::Photometric;
 constexpr uint16_t kPlanar = 2;
 constexpr std::array<uint16_t, 2> kFullChroma = {1, 1};
 constexpr std::array<uint16_t, 2> kDefaultSubsampling = {2, 2};  // TIFF 6.0's.
-constexpr size_t kTwoColorMapValues = 6;
+constexpr size_t kTwoColorMapValues = 2 * kColorChannels;        // Red, green and blue of each.
 constexpr Rgb kBlack = {0, 0, 0};
 constexpr Rgb kWhite = {UINT8_MAX, UINT8_MAX, UINT8_MAX};
 
@@ -39,23 +39,25 @@ IoResult checkSampleLayout(const TfxTagSet& tags, const IoCodedStrip& strip) {
   return raw && tags.interpretation() == Photometric::kYCbCr && subsampled ? kUnsupported : kOk;
 }
 
+// The two colours of a bitonal palette, in bytes as those of the other palettes are.
+std::array<Rgb, 2> twoColorsOf(std::span<const uint16_t> map) {
+  const bool bytes = tiff::holdsBytes(map, tiff::ColorMapRange::k8Or16Bits);
+  std::array<Rgb, 2> colors = {};
+  for (size_t index = 0; index < colors.size(); ++index) {
+    for (size_t c = 0; c < kColorChannels; ++c) {
+      const uint16_t value = map[c * colors.size() + index];
+      colors[index][c] = static_cast<uint8_t>(bytes ? value : value >> 8);
+    }
+  }
+  return colors;
+}
+
 // A bitonal palette of black and white has the polarity of gray; one of other colours is not read.
 IoResult photometricOf(const TfxTagSet& tags, IoImageType type, Photometric* photometric) {
   *photometric = tags.interpretation();
   if (type != kBitonal || *photometric != Photometric::kPalette) return kOk;
   if (tags.colorMap.size() < kTwoColorMapValues) return kCorrupt;
-  const std::span<const uint16_t> map = tags.colorMap.span().first(kTwoColorMapValues);
-  // As for other palettes, a map of values that all fit in a byte holds bytes.
-  const bool wide = std::ranges::any_of(map, [](uint16_t value) { return value > UINT8_MAX; });
-  const auto colorOf = [&](size_t index) {
-    Rgb color = {};
-    for (size_t c = 0; c < color.size(); ++c) {
-      const uint16_t value = map[c * 2 + index];
-      color[c] = static_cast<uint8_t>(wide ? value >> 8 : value);
-    }
-    return color;
-  };
-  const std::array colors = {colorOf(0), colorOf(1)};
+  const std::array colors = twoColorsOf(tags.colorMap.span().first(kTwoColorMapValues));
   if (colors == std::array{kBlack, kWhite}) {
     *photometric = Photometric::kBlackIsZero;
   } else if (colors == std::array{kWhite, kBlack}) {

@@ -41,9 +41,7 @@ IoResult narrowColorMap(Image& image, ColorMapRange range) {
   const size_t count = kColorChannels * paletteSizeOf(image.desc.type);
   if (image.tags.colorMap.size() < count) return kCorrupt;
   const std::span<uint16_t> values = image.tags.colorMap.span().first(count);
-  const bool narrow = range == ColorMapRange::k8Or16Bits &&
-                      std::ranges::all_of(values, [](uint16_t v) { return v <= UINT8_MAX; });
-  if (!narrow) std::ranges::for_each(values, [](uint16_t& v) { v >>= 8; });
+  if (!holdsBytes(values, range)) std::ranges::for_each(values, [](uint16_t& v) { v >>= 8; });
   return kOk;
 }
 
@@ -94,6 +92,11 @@ uint64_t roundedValue(Rational rational) {
 double realValue(Rational rational) {
   const auto [numerator, denominator] = rational;
   return denominator == 0 ? 0 : static_cast<double>(numerator) / denominator;
+}
+
+bool holdsBytes(std::span<const uint16_t> values, ColorMapRange range) {
+  return range == ColorMapRange::k8Or16Bits &&
+         std::ranges::all_of(values, [](uint16_t v) { return v <= UINT8_MAX; });
 }
 
 IoResult describe(Image& image, uint64_t xDpi, uint64_t yDpi, ColorMapRange range) {

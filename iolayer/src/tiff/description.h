@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "iolayer/src/tiff/model.h"
 
@@ -17,6 +18,9 @@ double realValue(Rational rational);
 
 // Some writers put 8-bit values into the 16 bits of a ColorMap.
 enum class ColorMapRange { k16Bits, k8Or16Bits };
+
+// Whether a ColorMap's values are 8-bit ones: with k8Or16Bits, when all of them fit in a byte.
+bool holdsBytes(std::span<const uint16_t> values, ColorMapRange range);
 
 // Fills in resolution, position, size, strips and type. Whatever cannot be represented, and a
 // short ColorMap, answers kCorrupt.
