@@ -20,6 +20,7 @@ struct Case {
   // kOk: the page agrees. Otherwise the page answers this code, or agrees if that is allowed.
   QK_RESULT refusal = kOk;
   bool mayAgree = false;
+  bool refusedAtOpen = false;  // The document is not read at all: Open answers the code.
 };
 
 constexpr int kJpeg = 2;
@@ -104,6 +105,8 @@ constexpr Case kCases[] = {
     // A page that cannot be read answers when it is selected, and the pages after it show.
     {"pages-16-bit-rgb-first-tiffcp.tif", 0, kInternalError, true},
     {"pages-2-bit-gray-first-tiffcp.tif", 0, kInternalError, true},
+    // BigTIFF is another format than TIFF.
+    {"rgb-bigtiff-tiffcp.tif", 0, kInternalError, false, true},
 };
 
 ByteString contentsOf(const std::string& path) {
@@ -128,7 +131,12 @@ void expectAgreement(const Case& row) {
   ASSERT_TRUE(tiff);
 
   Reader reader;
-  ASSERT_EQ(reader.open(file), kOk);
+  const QK_RESULT opened = reader.open(file);
+  if (row.refusedAtOpen) {
+    EXPECT_EQ(opened, row.refusal);
+    return;
+  }
+  ASSERT_EQ(opened, kOk);
   EXPECT_EQ(reader.pageCount(), TIFFNumberOfDirectories(tiff.get()));
   for (uint16_t page = 0; page < reader.pageCount(); ++page) {
     SCOPED_TRACE(testing::Message() << "page " << page);
