@@ -25,23 +25,34 @@ void* obtain(const Allocator& allocator, AllocMode mode, void* old, size_t size)
   return mode == AllocMode::kCalloc ? allocator.allocateZeroed(size) : allocator.allocate(size);
 }
 
+// Moves the channel's ring into `block`, each member's data as far from its start as before, and
+// each member's framed origin `originOffset` bytes on from its data, as the channel's lies.
+void moveRing(PIXR& channel, uint8_t* block, ptrdiff_t originOffset) {
+  const auto oldAddress = reinterpret_cast<uintptr_t>(channel.block);
+  PIXR* member = &channel;
+  do {
+    const uintptr_t dataOffset = reinterpret_cast<uintptr_t>(member->dataBuffer) - oldAddress;
+    member->block = block;
+    member->dataBuffer = block + dataOffset;
+    member->framedOrigin = member->dataBuffer + originOffset;
+    member = member->next;
+  } while (member != &channel);
+}
+
 IpwResult reallocChannel(IPWState* state, PIXR& channel) {
   // A band knows nothing of the rows around it, so it cannot say how large the block should be.
   IPW_REQUIRE(state, channel.dataBuffer == channel.block, kInvalidParameter);
-  const auto oldAddress = reinterpret_cast<uintptr_t>(channel.block);
+  const ptrdiff_t originOffset = channel.framedOrigin - channel.block;
   uint8_t* block = channel.block;
   IPW_STEP(state, w_allocPixrData(state, {channel.width, channel.height}, channel.depth,
                                   channel.frame, AllocMode::kRealloc, &block));
+  // The old block is gone, so the ring moves before the next step can be refused.
+  moveRing(channel, block, originOffset);
   int64_t offset = 0;
   IPW_STEP(state, w_computePixrDataOffset(state, block, channel.bytesPerLine, channel.depth,
                                           channel.frame, &offset));
-  placeInBlock(channel, block, offset);
-  for (PIXR* member = channel.next; member != &channel; member = member->next) {
-    const uintptr_t bandOffset = reinterpret_cast<uintptr_t>(member->dataBuffer) - oldAddress;
-    member->block = block;
-    member->dataBuffer = block + bandOffset;
-    member->framedOrigin = channel.framedOrigin + bandOffset;
-  }
+  moveRing(channel, block,
+           offset - frameOffset(channel.bytesPerLine, channel.depth, channel.frame));
   return kOk;
 }
 

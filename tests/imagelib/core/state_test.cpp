@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "imagelib/core/drawing.h"
+#include "imagelib/core/pixr_buffer.h"
 #include "imagelib/core/properties.h"
 #include "imagelib/ops/dither.h"
 #include "imagelib/ops/strel.h"
@@ -109,6 +110,16 @@ TEST_F(StateTest, AWrapperCountsTheStepsOfTheWrappersItCallsAndStopsAtAnyOfThem)
        creating(w_createPixrNoClear, Size{9, 9}, 8, k300Dpi, kFrame)},
       {"three channels", 25, creating(w_createPixrChannels, color)},
       {"three channels, frames zeroed", 28, creating(w_createPixrChannelsNoClear, color)},
+      // Widened so far that the buffers move: a refusal after the move leaves none behind.
+      {"re-sizing three buffers", 17,
+       [&](int refused) {
+         const OwnedPixr pixr = blank(color);
+         int32_t stride = 0;
+         EXPECT_EQ(w_setPixrWidth(state, pixr.get(), 4000), kOk);
+         EXPECT_EQ(w_computePixrBytesPerLine(state, pixr.get(), &stride), kOk);
+         EXPECT_EQ(w_setPixrBytesPerLine(state, pixr.get(), stride), kOk);
+         return counted(refused, [&] { return w_reallocPixrData(state, pixr.get()); });
+       }},
       {"destroying one channel", 1, destroying({9, 9, 8})},
       {"destroying three channels", 6, destroying(color)},
       {"four sides of an outline", 15, outlining(2)},
