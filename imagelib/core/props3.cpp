@@ -47,6 +47,17 @@ IpwResult makeHeaders(const IPWState& state, int32_t count, PIXR** slot, Describ
   return kOk;
 }
 
+// The steps of w_buildPixr for `channels` channels: for several, one before building each; for
+// each, two before its stride and two before its origin, as the wrappers that compute them take
+// their own. References take the steps without building, as they keep the strides and origins
+// that their source stores.
+IpwResult buildSteps(IPWState& state, int32_t channels) {
+  constexpr int32_t kStepsPerChannel = 4;
+  const int32_t steps = channels > 1 ? channels * (1 + kStepsPerChannel) : kStepsPerChannel;
+  for (int32_t i = 0; i < steps; ++i) MRC_TRY(yieldStep(state));
+  return kOk;
+}
+
 // Makes `channel` a view of `height` rows of `source`, from `firstRow` on.
 void share(PIXR& channel, PIXR& source, int32_t firstRow, int32_t height) {
   const ptrdiff_t offset = ptrdiff_t{firstRow} * source.bytesPerLine;
@@ -99,7 +110,17 @@ void clearSurround(const PIXR& channel, int32_t bufferSize) {
   std::memset(gap, 0, channel.block + bufferSize - gap);
 }
 
-IpwResult create(IPWState* state, const PixrShape& shape, AllocMode mode, PIXR** slot) {
+using Build = IpwResult (*)(IPWState*, const PixrShape&, std::span<uint8_t* const>, PIXR**);
+
+// The one-channel creators make a header over their buffer.
+IpwResult buildHeader(IPWState* state, const PixrShape& shape, std::span<uint8_t* const> buffers,
+                      PIXR** slot) {
+  return w_createPixrHeader(state, shape.size(), shape.depth, shape.resolution, shape.frame,
+                            buffers[0], slot);
+}
+
+IpwResult create(IPWState* state, const PixrShape& shape, AllocMode mode, PIXR** slot,
+                 Build build = w_buildPixr) {
   IPW_REQUIRE(state, slot, kNullPointer);
   IPW_REQUIRE(state, isCreatable(shape), kInvalidParameter);
   PixrGeometry geometry;
@@ -113,7 +134,7 @@ IpwResult create(IPWState* state, const PixrShape& shape, AllocMode mode, PIXR**
     owners[i] = Owned<uint8_t>(buffers[i], {&state->pixels()});
   }
   PIXR* pixr = nullptr;
-  IPW_STEP(state, w_buildPixr(state, shape, buffers, &pixr));
+  IPW_STEP(state, build(state, shape, buffers, &pixr));
   for (int32_t i = 0; i < shape.channels; ++i) channelOf(*pixr, i).block = owners[i].release();
   OwnedPixr made(state, pixr);
   for (int32_t i = 0; mode == AllocMode::kAlloc && i < shape.channels; ++i) {
@@ -167,11 +188,13 @@ IpwResult w_buildPixr(IPWState* state, const PixrShape& shape, std::span<uint8_t
 
 IpwResult w_createPixr(IPWState* state, Size size, int32_t depth, Resolution resolution,
                        int32_t frame, PIXR** slot) {
-  return create(state, grayShape(size, depth, resolution, frame), AllocMode::kCalloc, slot);
+  return create(state, grayShape(size, depth, resolution, frame), AllocMode::kCalloc, slot,
+                buildHeader);
 }
 IpwResult w_createPixrNoClear(IPWState* state, Size size, int32_t depth, Resolution resolution,
                               int32_t frame, PIXR** slot) {
-  return create(state, grayShape(size, depth, resolution, frame), AllocMode::kAlloc, slot);
+  return create(state, grayShape(size, depth, resolution, frame), AllocMode::kAlloc, slot,
+                buildHeader);
 }
 IpwResult w_createPixrChannels(IPWState* state, const PixrShape& shape, PIXR** slot) {
   return create(state, shape, AllocMode::kCalloc, slot);
@@ -202,7 +225,8 @@ IpwResult w_createPixrReference(IPWState* state, PIXR* source, PIXR** slot) {
     PIXR& shared = channelOf(*source, index);
     share(channel, shared, 0, shared.height);
   };
-  IPW_STEP(state, makeHeaders(*state, source->channelCount, slot, describe));
+  IPW_STEP(state, buildSteps(*state, source->channelCount));
+  IPW_TRY(state, makeHeaders(*state, source->channelCount, slot, describe));
   return kOk;
 }
 
@@ -215,7 +239,8 @@ IpwResult w_createPixrBandReference(IPWState* state, PIXR* source, int32_t first
   const auto describe = [&](PIXR& channel, int32_t index) {
     share(channel, channelOf(*source, index), firstRow, height);
   };
-  IPW_STEP(state, makeHeaders(*state, source->channelCount, emptySlot, describe));
+  IPW_STEP(state, buildSteps(*state, source->channelCount));
+  IPW_TRY(state, makeHeaders(*state, source->channelCount, emptySlot, describe));
   return kOk;
 }
 

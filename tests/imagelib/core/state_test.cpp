@@ -1,5 +1,7 @@
 // The library state: its life, its memory sets, yielding and error reports.
+#include <array>
 #include <functional>
+#include <vector>
 
 #include "imagelib/core/drawing.h"
 #include "imagelib/core/pixr_buffer.h"
@@ -84,10 +86,17 @@ TEST_F(StateTest, AWrapperCountsTheStepsOfTheWrappersItCallsAndStopsAtAnyOfThem)
       return counted(refused, [&] { return create(state, arguments..., out.slot()); });
     };
   };
-  const auto destroying = [&](const PixrShape& shape) {
-    return [&, shape](int refused) {
+  const auto destroying = [&](auto destroy, const PixrShape& shape) {
+    return [&, destroy, shape](int refused) {
       PIXR* pixr = blank(shape).release();
-      return counted(refused, [&] { return w_destroyPixr(state, &pixr); });
+      std::vector<uint8_t*> blocks;
+      for (int32_t i = 0; i < shape.channels; ++i) blocks.push_back(channelOf(*pixr, i).block);
+      const IpwResult result = counted(refused, [&] { return destroy(state, &pixr); });
+      // Destroying headers leaves the buffers to their owner.
+      if (destroy == &w_destroyPixrHeader) {
+        for (uint8_t* block : blocks) state->pixels().release(block);
+      }
+      return result;
     };
   };
   const auto outlining = [&](int32_t thickness) {
@@ -98,6 +107,10 @@ TEST_F(StateTest, AWrapperCountsTheStepsOfTheWrappersItCallsAndStopsAtAnyOfThem)
                      [&] { return w_drawPixrRectOutline(state, pixr.get(), &rect, thickness, 5); });
     };
   };
+  const OwnedPixr gray = blank({9, 9, 8, k300Dpi, kFrame});
+  const OwnedPixr rgb = blank(color);
+  // More than a framed 9 x 9 raster of depth 8 needs.
+  std::vector<uint8_t> callers(1 << 13);
   const uint8_t ramp[256] = {};
   const struct {
     const char* what;
@@ -105,11 +118,55 @@ TEST_F(StateTest, AWrapperCountsTheStepsOfTheWrappersItCallsAndStopsAtAnyOfThem)
     std::function<IpwResult(int)> run;
   } cases[] = {
       // Allocating each buffer, building each channel and zeroing each frame take their steps.
-      {"one channel", 8, creating(w_createPixr, Size{9, 9}, 8, k300Dpi, kFrame)},
-      {"one channel, frame zeroed", 9,
+      // The one-channel creators make a header over their buffer, a step more than building it;
+      // building a channel computes its stride and origin.
+      {"a buffer", 2,
+       [&](int refused) {
+         uint8_t* block = nullptr;
+         const IpwResult result = counted(refused, [&] {
+           return w_allocPixrData(state, {9, 9}, 8, kFrame, AllocMode::kAlloc, &block);
+         });
+         state->pixels().release(block);
+         return result;
+       }},
+      {"a header over the caller's buffer", 5,
+       [&](int refused) {
+         PIXR* pixr = nullptr;
+         const IpwResult result = counted(refused, [&] {
+           return w_createPixrHeader(state, {9, 9}, 8, k300Dpi, kFrame, callers.data(), &pixr);
+         });
+         EXPECT_EQ(w_destroyPixrHeader(state, &pixr), kOk);
+         return result;
+       }},
+      {"one channel", 9, creating(w_createPixr, Size{9, 9}, 8, k300Dpi, kFrame)},
+      {"one channel, frame zeroed", 10,
        creating(w_createPixrNoClear, Size{9, 9}, 8, k300Dpi, kFrame)},
+      {"one channel by the channel creator", 8,
+       creating(w_createPixrChannels, PixrShape{9, 9, 8, k300Dpi, kFrame})},
       {"three channels", 25, creating(w_createPixrChannels, color)},
       {"three channels, frames zeroed", 28, creating(w_createPixrChannelsNoClear, color)},
+      // Checking a source of several channels finds its primary channel, which is a step.
+      {"like one channel", 10, creating(w_createPixrLike, gray.get())},
+      {"like three channels, frames zeroed", 31, creating(w_createPixrLikeNoClear, rgb.get())},
+      // References are built over their source's buffers with its stored strides and origins.
+      {"a reference to one channel", 6, creating(w_createPixrReference, gray.get())},
+      {"a reference to three channels", 18, creating(w_createPixrReference, rgb.get())},
+      {"a band of three channels", 18,
+       creating(w_createPixrBandReference, rgb.get(), int32_t{2}, int32_t{4})},
+      {"assembling channels", 2,
+       [&](int refused) {
+         std::array<PIXR*, 3> planes = {};
+         for (PIXR*& plane : planes) plane = blank({9, 9, 8}).release();
+         OwnedPixr out(state);
+         const IpwResult result = counted(refused, [&] {
+           return w_assemblePixrChannels(state, planes, ColorModel::kRgb, out.slot());
+         });
+         // Refused, the channels stay the caller's.
+         if (!out) {
+           for (PIXR*& plane : planes) EXPECT_EQ(w_destroyPixr(state, &plane), kOk);
+         }
+         return result;
+       }},
       // Widened so far that the buffers move: a refusal after the move leaves none behind.
       {"re-sizing three buffers", 17,
        [&](int refused) {
@@ -120,8 +177,18 @@ TEST_F(StateTest, AWrapperCountsTheStepsOfTheWrappersItCallsAndStopsAtAnyOfThem)
          EXPECT_EQ(w_setPixrBytesPerLine(state, pixr.get(), stride), kOk);
          return counted(refused, [&] { return w_reallocPixrData(state, pixr.get()); });
        }},
-      {"destroying one channel", 1, destroying({9, 9, 8})},
-      {"destroying three channels", 6, destroying(color)},
+      {"destroying one channel", 1, destroying(w_destroyPixr, PixrShape{9, 9, 8})},
+      {"destroying three channels", 6, destroying(w_destroyPixr, color)},
+      {"destroying the headers of three channels", 6, destroying(w_destroyPixrHeader, color)},
+      // A step before each slot, whether it holds a raster or not.
+      {"destroying a table of rasters", 10,
+       [&](int refused) {
+         std::array<PIXR*, 3> slots = {blank({9, 9, 8}).release(), nullptr, blank(color).release()};
+         const IpwResult result =
+             counted(refused, [&] { return w_destroyPixrArray(state, slots); });
+         for (PIXR*& slot : slots) EXPECT_EQ(w_destroyPixr(state, &slot), kOk);
+         return result;
+       }},
       {"four sides of an outline", 15, outlining(2)},
       {"an outline that fills its rectangle", 6, outlining(3)},
       {"a dither table", 2,
