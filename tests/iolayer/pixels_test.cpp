@@ -347,6 +347,10 @@ TEST_F(Pixels, WhatCannotBeDecodedSaysWhy) {
       {t6.withoutTag(279), kCorrupt, kCorrupt},
       {t6.withTag(longTag(257, {21})).withTag(longTag(278, {20})), kInvalidParameter,
        kInvalidParameter},
+      {codedImage(text, kT6, {{{0x02, 0xFF, 0xFF}}}), kCorrupt, kCorrupt},
+      {codedImage(text, kT4, {{{0x00, 0x10, 0x0F, 0xFF, 0xFF}}}), kCorrupt, kCorrupt},
+      {codedImage(text, kLd, {{{0x00, 0x0C, 0x07, 0xFF, 0xFF, 0xFF, 0xFB, 0xFF}}}), kUnsupported,
+       kCorrupt},
       {t6.withTag(longTag(279, {0x7000'0000})), kReadError, kReadError},
       {t6.withTag(longTag(279, {0xFFFF'FFFF})), kCorrupt, kCorrupt},
   };

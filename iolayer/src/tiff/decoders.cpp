@@ -84,7 +84,8 @@ IoResult splitRawPixels(Bytes strip, const Band& band) {
 }
 
 IoResult outcomeOf(IpwResult result, const RowProgress& progress) {
-  if (result == IpwResult::kBufferOverflow) return kCorrupt;
+  // Running out of a whole strip, and a code that cannot be, are both damage to the strip.
+  if (result == IpwResult::kBufferOverflow || result == IpwResult::kDecodeError) return kCorrupt;
   MRC_TRY(fromLibrary(result));
   return progress.rowsComplete ? kOk : kCorrupt;
 }

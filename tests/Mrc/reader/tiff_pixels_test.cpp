@@ -104,6 +104,12 @@ Image twoColors(const Picture& bits, Coding coding, ByteString palette) {
 
 ByteString pageOf(const Image& image) { return documentOf({image}).write(); }
 
+// libtiff writes the first strip straight behind the header.
+ByteString withStripStart(ByteString file, const ByteString& bytes) {
+  std::ranges::copy(bytes, file.begin() + 8);
+  return file;
+}
+
 struct Case {
   const char* name;
   ByteString file;
@@ -201,6 +207,27 @@ TEST(TiffPixels, APageShowsAsLibtiffShowsItOrAnswersWhyNot) {
        kNoSupport},
       {"JPEG tiles", libtiffFile(narrow, tiled(PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG)),
        kNoSupport},
+
+      // Damage answers as damage in every coding. In T.4, an EOL and then eight zeros, which begin
+      // no
+      // code.
+      {"T.4 with a bad code",
+       withStripStart(libtiffFile(bits, {PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX3}),
+                      {0x00, 0x10, 0x0F, 0xFF, 0xFF}),
+       kBadFileFormat},
+      {"T.4 2-D with a bad code",
+       withStripStart(
+           libtiffFile(bits,
+                       {PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX3, PLANARCONFIG_CONTIG, false,
+                        [](TIFF* tiff) {
+                          TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_2DENCODING);
+                        }}),
+           {0x00, 0x18, 0x07, 0xFF, 0xFF}),
+       kBadFileFormat},
+      {"T.6 with an extension code",
+       withStripStart(libtiffFile(bits, {PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4}),
+                      {0x02, 0xFF}),
+       kBadFileFormat},
 
       // JPEG processes beyond sequential 8-bit Huffman coding.
       {"lossless JPEG", grayJpegPage(withFrame(grayJpeg, 0xC3)), kNoSupport},
