@@ -147,6 +147,9 @@ class IoTest : public ImagelibTest {
     return keepPixels(result, *raster);
   }
 
+  // From now on the stream gives no byte at all, as a failing one does.
+  void stopStream() { file_.clear(); }
+
   IoResult decodeLayer(uint32_t layer) {
     MRC_TRY(IO_GetLayerInfo(page.page, layer, &image));
     const OwnedPixr raster = dirtyRaster();

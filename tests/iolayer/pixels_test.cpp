@@ -351,7 +351,9 @@ TEST_F(Pixels, WhatCannotBeDecodedSaysWhy) {
       {codedImage(text, kT4, {{{0x00, 0x10, 0x0F, 0xFF, 0xFF}}}), kCorrupt, kCorrupt},
       {codedImage(text, kLd, {{{0x00, 0x0C, 0x07, 0xFF, 0xFF, 0xFF, 0xFB, 0xFF}}}), kUnsupported,
        kCorrupt},
-      {t6.withTag(longTag(279, {0x7000'0000})), kReadError, kReadError},
+      {t6.withTag(longTag(279, {60'000})), kCorrupt, kCorrupt},
+      {gray.withTag(longTag(279, {60'000})), kCorrupt, kCorrupt},
+      {t6.withTag(longTag(279, {0x7000'0000})), kCorrupt, kCorrupt},
       {t6.withTag(longTag(279, {0xFFFF'FFFF})), kCorrupt, kCorrupt},
   };
   for (const auto& c : cases) {
@@ -370,6 +372,16 @@ TEST_F(Pixels, AStripFarTooShortForItsClaimTouchesNoRow) {
   ASSERT_EQ(IO_ImageReadStart(image.image, 0), kOk);
   EXPECT_EQ(IO_ImageReadStrip(image.image, {0, 800}, raster.get(), 0, &done), kCorrupt);
   EXPECT_EQ(pictureOf(*raster), Picture(800, 800, 1, 1, 1));
+}
+
+// A file that ends inside a strip is damaged; a stream that stops working is not.
+TEST_F(Pixels, AStreamThatFailsInAStripAnswersItsFailure) {
+  for (const Container container : kContainers) {
+    SCOPED_TRACE(static_cast<int>(container));
+    ASSERT_EQ(openImage(fileOf({imageOf(noise(8, 8, 8))}, container)), kOk);
+    stopStream();
+    EXPECT_EQ(decode(), kSeekError);
+  }
 }
 
 TEST_F(Pixels, JpegTablesGoInAfterTheApplicationSegments) {

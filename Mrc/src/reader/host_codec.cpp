@@ -72,7 +72,10 @@ QK_RESULT HostCodec::createCodec(ICodecFactory& factory, uint32_t codecId) {
 }
 
 QK_RESULT HostCodec::decodeStrip(IoRows rows, PIXR* raster) {
-  if (failed(IO_CompressedReadStrip(image_.image, rows, &strip_))) return kInternalError;
+  const IoResult read = IO_CompressedReadStrip(image_.image, rows, &strip_);
+  // A strip that the file claims and does not hold is damage, as on the other roads.
+  if (read == IoResult::kCorrupt) return kBadFileFormat;
+  if (failed(read)) return kInternalError;
   const bool last = rows.first + rows.count == image_.size.height;
   uint32_t rowsDone = 0;
   MRC_TRY(hostResult(decoder_->DecodeRows(rows_.data(), 0, rows.count, &rowsDone, strip_.data(),

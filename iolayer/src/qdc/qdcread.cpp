@@ -135,7 +135,7 @@ IoResult QDC_CompressedReadStrip(Image& image, IoRows rows, IoBuffer* strip) {
   if (rows.count != image.desc.rowsPerStrip && !reachesEnd) return kInvalidParameter;
   tiff::Extent extent;
   MRC_TRY(locateStripAt(image, rows.first, &extent));
-  return image.file.readBlock(extent, *strip);
+  return image.file.readImageData(extent, *strip);
 }
 
 IoResult QDC_ImageReadStrip(Image& image, IoRows rows, PIXR* raster, int32_t rasterRow,

@@ -96,7 +96,7 @@ IoResult qdcDecodeStrip(Image& image, tiff::Extent strip, const Band& band) {
     qdcClearPixrRegion(band);
     return kOk;
   }
-  MRC_TRY(image.file.readBlock(strip, image.work->strip));
+  MRC_TRY(image.file.readImageData(strip, image.work->strip));
   return qdcDecompressStrip(image, codedStripOf(image), band);
 }
 

@@ -138,7 +138,7 @@ IoResult tfxBuildMaskImages(TfxImage& image) {
 IoResult tfxReadCompressedStrip(const TfxImage& image, tiff::Extent extent, IoBuffer& strip) {
   const bool jpeg = image.desc.compression == IoCompressionClass::kJpeg;
   const Bytes tables = jpeg && extent.size != 0 ? image.tags.jpegTables.span() : Bytes();
-  MRC_TRY(image.file.readBlock(extent, strip, tables.size()));
+  MRC_TRY(image.file.readImageData(extent, strip, tables.size()));
   if (image.tags.fillOrder == kLeastSignificantBitFirst && !jpeg) {
     tfxReverseBitOrder(strip.span().subspan(tables.size()));
   }

@@ -70,6 +70,12 @@ IoResult File::readBlock(Extent extent, IoBuffer& block, size_t headroom) const 
   return read(extent.offset, block.span().subspan(headroom));
 }
 
+IoResult File::readImageData(Extent extent, IoBuffer& block, size_t headroom) const {
+  const uint64_t failures = streamFailures_;
+  const IoResult result = readBlock(extent, block, headroom);
+  return isStreamError(result) && streamFailures_ == failures ? kCorrupt : result;
+}
+
 bool File::justifies(uint64_t bytes) const {
   return bytes <= kBytesOnTrust + kMostReadings * knownSize_;
 }

@@ -34,6 +34,9 @@ class File {
   IoResult probe(Extent extent) const;
   // The block takes the extent's size, after `headroom` bytes that are left for the caller.
   IoResult readBlock(Extent extent, IoBuffer& block, size_t headroom = 0) const;
+  // As readBlock, for the data of an image: data that the file claims and does not hold is damage,
+  // and only a failing stream answers as one.
+  IoResult readImageData(Extent extent, IoBuffer& block, size_t headroom = 0) const;
 
   // How many reads have failed other than by passing the file's end. The codes cannot tell the two
   // apart, so whoever would pass over a broken structure checks that this has not grown.

@@ -7,6 +7,7 @@ namespace {
 constexpr uint16_t kCompressionTag = 259;
 constexpr uint16_t kPhotometricTag = 262;
 constexpr uint16_t kRowsPerStripTag = 278;
+constexpr uint16_t kStripByteCountsTag = 279;
 constexpr uint16_t kStripRowCountsTag = 559;
 
 using DecodeTest = ReaderTest;
@@ -86,6 +87,8 @@ TEST_F(DecodeTest, WhatCannotBeDecodedAnswersItsCodeAndLeavesNoImage) {
       {"four samples", imageOf(noise(8, 8, 8, 4)), kNoSupport},
       {"LZW and no codec", gray.withTag({kCompressionTag, Tag::kShort, {5}}), kNoSupport},
       {"short strip", codedImage(noise(8, 8, 8), Coding::kRaw, {{{1, 2, 3}}}), kBadFileFormat},
+      {"strip past the file's end", gray.withTag({kStripByteCountsTag, Tag::kLong, {60'000}}),
+       kBadFileFormat},
       {"x resolution", gray.inLayer(0, 65536), kInternalError},
       {"y resolution", tall, kInternalError},
       {"size", huge, kOutOfMemory},

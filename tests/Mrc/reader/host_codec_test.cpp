@@ -148,6 +148,9 @@ TEST_F(HostCodecTest, SurplusRowsAreIgnoredAndMissingOnesAreAnError) {
   EXPECT_EQ(reader.render({kFormatBitonal}).picture, page.mask);
   codec.surplusRows = -1;
   EXPECT_EQ(reader.decodeAll(), kBadFileFormat);
+  codec.surplusRows = 0;
+  const Image pastTheEnd = foreign(page.mask, 0).withTag({279, Tag::kLong, {60'000}});
+  EXPECT_EQ(reader.load(fileOf({pastTheEnd})), kBadFileFormat);
 }
 
 TEST_F(HostCodecTest, IsNotAskedForWhatItCannotDecode) {
