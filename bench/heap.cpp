@@ -2,9 +2,12 @@
 #include "bench/heap.h"
 
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <stdexcept>
 
 namespace {
 
@@ -41,6 +44,7 @@ void free(void* block) noexcept { __libc_free(counted(block, -1)); }
 namespace mrc::bench {
 
 void useHeap(Heap heap) {
+  if (heap == Heap::kDefault) return;
   constexpr int kLargeBlock = 128 << 10;  // Setting it stops malloc from adapting it.
   mallopt(M_MMAP_THRESHOLD, kLargeBlock);
   if (heap == Heap::kCold) return;
@@ -49,6 +53,28 @@ void useHeap(Heap heap) {
 }
 
 void releaseFreedMemory() { malloc_trim(0); }
+
+void apart(const std::function<void(std::FILE*)>& write,
+           const std::function<void(std::FILE*)>& read) {
+  std::fflush(stdout);
+  int ends[2];
+  if (pipe(ends) != 0) throw std::runtime_error("no pipe");
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    std::FILE* to = fdopen(ends[1], "w");
+    write(to);
+    _exit(std::fclose(to) == 0 ? 0 : 1);
+  }
+  close(ends[1]);
+  std::FILE* from = fdopen(ends[0], "r");
+  read(from);
+  std::fclose(from);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || status != 0) {
+    throw std::runtime_error("the child process failed");
+  }
+}
 
 int64_t peakHeapOf(const std::function<void()>& work) {
   inUse = peak = 0;

@@ -1,11 +1,16 @@
 // Times the workloads and prints, as Markdown, how they stand against their targets.
 //
 // Every figure is the median CPU time of repetitions that run in a random order, so that a busy
-// spell falls on the library and its peers alike. Google Benchmark's own flags apply.
+// spell falls on the library and its peers alike. Google Benchmark's own flags apply, but for the
+// repetitions in glibc's default heap, which run in rounds.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
+#include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,23 +47,34 @@ constexpr Row kRows[] = {
 };
 
 // Milliseconds by workload. A filter may leave some out.
+using Times = std::map<std::string, std::vector<double>>;  // Of each repetition.
 using Medians = std::map<std::string, double>;
 
-struct MedianCollector final : benchmark::BenchmarkReporter {
+struct TimeCollector final : benchmark::BenchmarkReporter {
   bool ReportContext(const Context&) override { return true; }
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.aggregate_name != "median") continue;
-      medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      if (run.run_type != Run::RT_Iteration) continue;
+      times[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
     }
   }
 
-  Medians medians;
+  Times times;
 };
 
+Medians mediansOf(Times times) {
+  Medians medians;
+  for (auto& [name, list] : times) {
+    const auto middle = list.begin() + std::ssize(list) / 2;
+    std::ranges::nth_element(list, middle);
+    medians[name] = *middle;
+  }
+  return medians;
+}
+
 void repeat(benchmark::State& state, const Workload* workload, Heap heap) {
-  if (heap == Heap::kWarm) workload->run();
+  if (heap != Heap::kCold) workload->run();
   for (auto _ : state) {
     if (heap == Heap::kCold) {
       state.PauseTiming();
@@ -69,16 +85,55 @@ void repeat(benchmark::State& state, const Workload* workload, Heap heap) {
   }
 }
 
-Medians timeAll(const std::vector<Workload>& workloads, Heap heap) {
+Times timeAll(std::span<const Workload> workloads, Heap heap) {
   useHeap(heap);
   benchmark::ClearRegisteredBenchmarks();
   for (const Workload& workload : workloads) {
     benchmark::RegisterBenchmark(workload.name.c_str(), repeat, &workload, heap)
         ->Unit(benchmark::kMillisecond);
   }
-  MedianCollector collector;
+  TimeCollector collector;
+  // A filter may leave out the one work of a process in glibc's default heap.
+  std::ostream quiet(nullptr);
+  if (heap == Heap::kDefault) collector.SetErrorStream(&quiet);
   benchmark::RunSpecifiedBenchmarks(&collector);
-  return collector.medians;
+  return collector.times;
+}
+
+// glibc's default thresholds follow the largest block that the process has freed, so each work runs
+// in a process of its own, as in a host that does only that. It does so in rounds, so that a busy
+// spell falls on the library and its peers alike.
+constexpr int kRounds = 5;
+constexpr int kRepetitionsInRound = 5;
+
+// Leaves the other flags as they were.
+void repeatInRounds() {
+  std::string program = "mrc_bench";
+  std::string flag = "--benchmark_repetitions=" + std::to_string(kRepetitionsInRound);
+  std::array<char*, 2> arguments = {program.data(), flag.data()};
+  int count = arguments.size();
+  benchmark::Initialize(&count, arguments.data());
+}
+
+Medians timeEachApart(const std::vector<Workload>& workloads) {
+  Times times;
+  for (int round = 0; round < kRounds; ++round) {
+    for (const Workload& workload : workloads) {
+      apart(
+          [&](std::FILE* to) {
+            repeatInRounds();
+            for (const auto& [name, list] : timeAll({&workload, 1}, Heap::kDefault)) {
+              std::fwrite(list.data(), sizeof list[0], list.size(), to);
+            }
+          },
+          [&](std::FILE* from) {
+            for (double time = 0; std::fread(&time, sizeof time, 1, from) == 1;) {
+              times[workload.name].push_back(time);
+            }
+          });
+    }
+  }
+  return mediansOf(times);
 }
 
 void printCell(const Row& row, const Medians& medians) {
@@ -90,12 +145,20 @@ void printCell(const Row& row, const Medians& medians) {
   std::printf(" |");
 }
 
-void printTimes(const Medians& warm, const Medians& cold) {
-  std::puts("| work, from `Open` on | at most | warm heap | cold heap |\n|---|---|---|---|");
+struct Regimes {
+  Medians warm;
+  Medians cold;
+  Medians byDefault;
+};
+
+void printTimes(const Regimes& regimes) {
+  std::puts("| work, from `Open` on | at most | warm heap | cold heap | glibc's default |");
+  std::puts("|---|---|---|---|---|");
   for (const Row& row : kRows) {
     std::printf("| %s | %s |", row.work, row.target);
-    printCell(row, warm);
-    printCell(row, cold);
+    for (const Medians* medians : {&regimes.warm, &regimes.cold, &regimes.byDefault}) {
+      printCell(row, *medians);
+    }
     std::puts("");
   }
 }
@@ -124,9 +187,12 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, arguments.data());
   if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
 
-  useHeap(Heap::kCold);
   const std::vector<Workload> workloads = makeWorkloads();
-  const Medians cold = timeAll(workloads, Heap::kCold);
-  printTimes(timeAll(workloads, Heap::kWarm), cold);
+  Regimes regimes;
+  // In the order in which one regime can follow another.
+  regimes.byDefault = timeEachApart(workloads);
+  regimes.cold = mediansOf(timeAll(workloads, Heap::kCold));
+  regimes.warm = mediansOf(timeAll(workloads, Heap::kWarm));
+  printTimes(regimes);
   printHeapUse();
 }

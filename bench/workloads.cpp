@@ -2,6 +2,8 @@
 #include "bench/workloads.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -33,7 +35,7 @@ void check(QK_RESULT result) {
 // A reader and a file. Each operation runs from Open to CloseDocument.
 class Host {
  public:
-  explicit Host(const Document& document) : stream_(document.write()) {}
+  explicit Host(ByteString file) : stream_(std::move(file)) {}
 
   void selectEachPage() {
     const uint32_t pages = open();
@@ -79,39 +81,42 @@ class Host {
   Reader reader_;
 };
 
-auto decoding(const Document& document) {
-  return [host = std::make_shared<Host>(document)] { host->decode(); };
+auto decoding(const ByteString& file) {
+  return [host = std::make_shared<Host>(file)] { host->decode(); };
 }
 
-auto rendering(const Document& document, uint32_t format, Size size) {
-  return [=, host = std::make_shared<Host>(document)] { host->render(format, size); };
+auto rendering(const ByteString& file, uint32_t format, Size size) {
+  return [=, host = std::make_shared<Host>(file)] { host->render(format, size); };
 }
 
-auto selecting(size_t pages) {
-  const Page small = {{imageOf(blots(64, 64), kT6)}};
-  return [host = std::make_shared<Host>(Document{.pages = std::vector(pages, small)})] {
-    host->selectEachPage();
-  };
+auto selecting(const ByteString& file) {
+  return [host = std::make_shared<Host>(file)] { host->selectEachPage(); };
 }
 
-auto libtiffOn(const Document& document) {
-  return [file = document.write()] { decodeWithLibtiff(file); };
+auto libtiffOn(const ByteString& file) {
+  return [file] { decodeWithLibtiff(file); };
 }
 
-auto libjpegOn(const Image& image) {
-  return [stream = image.strips[0].data] { decodeWithLibjpeg(stream); };
+auto libjpegOn(const ByteString& stream) {
+  return [stream] { decodeWithLibjpeg(stream); };
 }
 
-auto peersOnLayers(const Document& document) {
-  const std::vector<Image>& images = document.pages[0].images;
-  return [mask = libtiffOn(document), background = libjpegOn(images[1]),
-          foreground = libjpegOn(images[2]),
+// The layered file's mask, and its two JPEG streams.
+auto peersOnLayers(const ByteString& file, const ByteString& background,
+                   const ByteString& foreground) {
+  return [mask = libtiffOn(file), background = libjpegOn(background),
+          foreground = libjpegOn(foreground),
           row = ByteString(strideOf(kFormatBgr24, kAt300Dpi.width))] {
     mask();
     background();
     foreground();
     copyRows(row, kAt300Dpi.height);
   };
+}
+
+Document manyPages(size_t pages) {
+  const Page small = {{imageOf(blots(64, 64), kT6)}};
+  return {.pages = std::vector(pages, small)};
 }
 
 Document qdcfOf(const Image& image, std::vector<ByteString> sharedData = {}) {
@@ -139,40 +144,100 @@ HeapUse heapUseOf(const char* name, const Document& document) {
     layers += int64_t{image.width} * image.height * image.depth * image.channels / 8;
     strip = std::max(strip, image.strips[0].data.size());
   }
-  Host host(document);
+  Host host(document.write());
   ByteString band(strideOf(kFormatBgr24, kAt300Dpi.width) * kBandRows);
   return {name, peakHeapOf([&] { host.render(kFormatBgr24, kAt300Dpi, band.data()); }),
           layers + static_cast<int64_t>(strip)};
 }
 
-}  // namespace
+// Files and JPEG streams by name.
+using Inputs = std::map<std::string, ByteString>;
 
-std::vector<Workload> makeWorkloads() {
+Inputs writeInputs() {
   const SamplePage sample;
   const Document layered = sample.document();
-  const Document t6 = documentOf({imageOf(sample.mask, kT6)});
-  const Document t4 = documentOf({imageOf(sample.mask, kT4TwoDimensional)});
   const Picture flattened = renderPage(layered.write()).picture;
   const Image jpeg = imageOf(flattened, kJpeg);
   const Picture halftone = ldHalftone(kAt300Dpi.width, kAt300Dpi.height);
   return {
+      {"t6", documentOf({imageOf(sample.mask, kT6)}).write()},
+      {"t4", documentOf({imageOf(sample.mask, kT4TwoDimensional)}).write()},
+      {"jbig2", asJbig2(sample.mask).write()},
+      {"tokens", asTokens(sample.mask).write()},
+      {"jpeg", documentOf({jpeg}).write()},
+      {"jpeg_stream", jpeg.strips[0].data},
+      {"layers", layered.write()},
+      {"background_stream", layered.pages[0].images[1].strips[0].data},
+      {"foreground_stream", layered.pages[0].images[2].strips[0].data},
+      {"pages_500", manyPages(500).write()},
+      {"pages_5000", manyPages(5000).write()},
+      {"ld", qdcfOf(imageOf(halftone, kLd)).write()},
+      {"wavelet", asWavelet(flattened).write()},
+  };
+}
+
+void writeAll(std::FILE* to, const ByteString& bytes) {
+  const size_t size = bytes.size();
+  if (std::fwrite(&size, sizeof size, 1, to) != 1 ||
+      std::fwrite(bytes.data(), 1, size, to) != size) {
+    throw std::runtime_error("cannot hand the inputs over");
+  }
+}
+
+ByteString readAll(std::FILE* from) {
+  size_t size = 0;
+  if (std::fread(&size, sizeof size, 1, from) != 1) throw std::runtime_error("no more inputs");
+  ByteString bytes(size);
+  if (std::fread(bytes.data(), 1, size, from) != size) throw std::runtime_error("inputs cut short");
+  return bytes;
+}
+
+// Writing the inputs frees blocks larger than any workload's.
+Inputs writeInputsApart() {
+  Inputs inputs;
+  apart(
+      [](std::FILE* to) {
+        for (const auto& [name, bytes] : writeInputs()) {
+          writeAll(to, ByteString(name.begin(), name.end()));
+          writeAll(to, bytes);
+        }
+      },
+      [&](std::FILE* from) {
+        for (int next; (next = std::fgetc(from)) != EOF;) {
+          std::ungetc(next, from);
+          const ByteString name = readAll(from);
+          inputs.emplace(std::string(name.begin(), name.end()), readAll(from));
+        }
+      });
+  return inputs;
+}
+
+}  // namespace
+
+std::vector<Workload> makeWorkloads() {
+  // Never freed, for the same reason.
+  static const Inputs in = writeInputsApart();
+  const ByteString& t6 = in.at("t6");
+  const ByteString& layers = in.at("layers");
+  return {
       {"t6", decoding(t6)},
       {"t6_libtiff", libtiffOn(t6)},
-      {"t4", decoding(t4)},
-      {"t4_libtiff", libtiffOn(t4)},
-      {"jbig2", decoding(asJbig2(sample.mask))},
-      {"tokens", decoding(asTokens(sample.mask))},
-      {"jpeg", decoding(documentOf({jpeg}))},
-      {"jpeg_libjpeg", libjpegOn(jpeg)},
-      {"layers_300dpi", rendering(layered, kFormatBgr24, kAt300Dpi)},
-      {"layers_peers", peersOnLayers(layered)},
-      {"layers_100dpi", rendering(layered, kFormatBgr24, kAt100Dpi)},
-      {"layers_1000rows", rendering(layered, kFormatBgr24, kThousandRows)},
+      {"t4", decoding(in.at("t4"))},
+      {"t4_libtiff", libtiffOn(in.at("t4"))},
+      {"jbig2", decoding(in.at("jbig2"))},
+      {"tokens", decoding(in.at("tokens"))},
+      {"jpeg", decoding(in.at("jpeg"))},
+      {"jpeg_libjpeg", libjpegOn(in.at("jpeg_stream"))},
+      {"layers_300dpi", rendering(layers, kFormatBgr24, kAt300Dpi)},
+      {"layers_peers",
+       peersOnLayers(layers, in.at("background_stream"), in.at("foreground_stream"))},
+      {"layers_100dpi", rendering(layers, kFormatBgr24, kAt100Dpi)},
+      {"layers_1000rows", rendering(layers, kFormatBgr24, kThousandRows)},
       {"gray_100dpi", rendering(t6, kFormatGray8, kAt100Dpi)},
-      {"pages_500", selecting(500)},
-      {"pages_5000", selecting(5000)},
-      {"ld", decoding(qdcfOf(imageOf(halftone, kLd)))},
-      {"wavelet", decoding(asWavelet(flattened))},
+      {"pages_500", selecting(in.at("pages_500"))},
+      {"pages_5000", selecting(in.at("pages_5000"))},
+      {"ld", decoding(in.at("ld"))},
+      {"wavelet", decoding(in.at("wavelet"))},
   };
 }
 
