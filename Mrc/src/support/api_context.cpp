@@ -22,7 +22,7 @@ ApiContext::ApiContext()
 bool ApiContext::Init() {
   if (state()) return true;
   return ensureFrame() &&
-         !failed(w_createIPWState(allocator_, allocator_, {IpwMessageThunk, this},
+         !failed(w_createIPWState(rasters_.allocator(), allocator_, {IpwMessageThunk, this},
                                   {kYieldInterval, IpwCancelThunk, this}, state_.slot())) &&
          !failed(w_setIPWStateUseMMX(state(), false));
 }

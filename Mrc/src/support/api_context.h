@@ -8,6 +8,7 @@
 
 #include "Mrc/src/support/handle.h"
 #include "Mrc/src/support/owned_ptr_array.h"
+#include "Mrc/src/support/raster_pool.h"
 #include "Mrc/src/support/result.h"
 #include "imagelib/core/pixr.h"
 
@@ -112,6 +113,7 @@ class ApiContext : public HandleObject {
 
   MemoryFuncs memory_;
   Allocator allocator_;
+  RasterPool rasters_{allocator_};  // The state's pixel set. Outlives the state and its rasters.
   FunctionId functionId_ = FunctionId::kNone;
   ErrorFrameArray frames_{kHeap};
   size_t frameIndex_ = 0;

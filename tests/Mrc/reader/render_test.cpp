@@ -496,5 +496,19 @@ TEST_F(Rendering, LayersThatCannotBeCombinedFail) {
   }
 }
 
+// A reader keeps the memory of large rasters for the next page, where T.6 draws only black runs.
+TEST(RenderingInTurn, APageShowsNothingOfTheOneBefore) {
+  constexpr Size kLarge = {1000, 1000};
+  const Picture dense = noise(kLarge.width, kLarge.height, 1);
+  const Picture sparse = blots(kLarge.width, kLarge.height);
+  Reader reader;
+  for (const Picture* picture : {&dense, &sparse, &dense, &sparse}) {
+    ASSERT_EQ(reader.load(fileOf({imageOf(*picture, Coding::kT6)})), kOk);
+    const Rendered rendered = reader.render({kFormatBitonal});
+    ASSERT_EQ(rendered.result, kOk);
+    EXPECT_EQ(rendered.picture, *picture);
+  }
+}
+
 }  // namespace
 }  // namespace mrc::test

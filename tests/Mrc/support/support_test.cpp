@@ -1,8 +1,10 @@
-// Result codes, handles, error frames and row transfer.
+// Result codes, handles, error frames, row transfer and the raster pool.
+#include <cstring>
 #include <memory>
 
 #include "Mrc/src/qd/instance.h"
 #include "Mrc/src/support/api_object.h"
+#include "Mrc/src/support/raster_pool.h"
 #include "Mrc/src/support/row_transfer.h"
 #include "tests/imagelib/fixture.h"
 
@@ -119,6 +121,119 @@ TEST(RowTransfer, AShortTailIsReversedAsAGroup) {
   ByteString bytes = {1, 2, 3, 4, 5, 6, 7};
   SwapBytesInWords(bytes);
   EXPECT_EQ(bytes, (ByteString{4, 3, 2, 1, 7, 6, 5}));
+}
+
+// The C runtime's heap, counting the blocks and bytes that it has out.
+class CountedHeap {
+ public:
+  const Allocator& allocator() const { return allocator_; }
+  int64_t liveBlocks() const { return blocks_; }
+
+ private:
+  static CountedHeap& of(void* user) { return *static_cast<CountedHeap*>(user); }
+  static void* counted(void* block, void* user) {
+    if (block) ++of(user).blocks_;
+    return block;
+  }
+
+  Allocator allocator_ = {
+      [](size_t size, uint32_t, void* user) { return counted(std::malloc(size), user); },
+      [](size_t count, size_t size, uint32_t, void* user) {
+        return counted(std::calloc(count, size), user);
+      },
+      [](void* block, size_t size, uint32_t, void*) { return std::realloc(block, size); },
+      [](void* block, uint32_t, void* user) {
+        --of(user).blocks_;
+        std::free(block);
+      },
+      this};
+  int64_t blocks_ = 0;
+};
+
+class RasterPoolTest : public ::testing::Test {
+ protected:
+  static constexpr size_t kLarge = RasterPool::kLargeBlock;
+
+  // Written all through, as a decoded raster is.
+  void* written(size_t size, uint8_t value = 0xA5) {
+    void* block = pool.allocate(size, false);
+    if (block) std::memset(block, value, size);
+    return block;
+  }
+
+  CountedHeap heap;
+  RasterPool pool{heap.allocator()};
+};
+
+TEST_F(RasterPoolTest, AWrittenBlockServesTheNextRasterOfAboutItsSize) {
+  void* first = written(4 * kLarge);
+  pool.release(first);
+  auto* again = static_cast<uint8_t*>(pool.allocate(4 * kLarge - kLarge / 4, true));
+  EXPECT_EQ(again, first);
+  EXPECT_TRUE(std::all_of(again, again + 4 * kLarge - kLarge / 4, [](uint8_t b) { return !b; }));
+  pool.release(again);
+
+  // Half the size would waste too much of it.
+  pool.release(written(2 * kLarge));
+  EXPECT_EQ(pool.keptBytes(), 2 * kLarge);
+}
+
+TEST_F(RasterPoolTest, KeepsNoMoreThanWasInUseAtOnce) {
+  pool.release(written(kLarge));
+  void* larger = written(3 * kLarge);
+  EXPECT_EQ(pool.keptBytes(), 0u);
+  EXPECT_EQ(heap.liveBlocks(), 1);
+
+  pool.release(larger);
+  void* two[] = {written(kLarge), written(kLarge)};
+  EXPECT_EQ(pool.keptBytes() + pool.bytesInUse(), 2 * kLarge);
+  for (void* block : two) pool.release(block);
+  EXPECT_EQ(heap.liveBlocks(), 2);
+}
+
+TEST_F(RasterPoolTest, LeavesSmallAndUnwrittenBlocksToTheHeap) {
+  pool.release(written(kLarge - 1));
+  EXPECT_EQ(heap.liveBlocks(), 0);
+  // Large enough that the C runtime maps it afresh, so that it comes with no pages yet.
+  constexpr size_t kClaim = 256 << 20;
+  void* claimed = pool.allocate(kClaim, true);
+  ASSERT_NE(claimed, nullptr);
+  pool.release(claimed);
+  EXPECT_EQ(heap.liveBlocks(), 0);
+}
+
+TEST_F(RasterPoolTest, GrowsABlockWithItsContent) {
+  auto* block = static_cast<uint8_t*>(written(kLarge / 2, 7));
+  block = static_cast<uint8_t*>(pool.reallocate(block, 2 * kLarge));
+  ASSERT_NE(block, nullptr);
+  EXPECT_TRUE(std::all_of(block, block + kLarge / 2, [](uint8_t b) { return b == 7; }));
+  EXPECT_EQ(pool.bytesInUse(), 2 * kLarge);
+  std::memset(block, 7, 2 * kLarge);
+  pool.release(block);
+  EXPECT_EQ(pool.keptBytes(), 2 * kLarge);
+}
+
+TEST_F(RasterPoolTest, TakesBackOnlyItsOwnBlocks) {
+  RasterPool other(heap.allocator());
+  other.release(written(kLarge));
+  EXPECT_EQ(other.keptBytes(), 0u);
+  EXPECT_EQ(pool.keptBytes(), kLarge);
+  EXPECT_EQ(pool.bytesInUse(), 0u);
+}
+
+TEST(RasterPools, HoldABoundedNumberOfBlocksAndGiveThemBackAtTheEnd) {
+  CountedHeap heap;
+  {
+    RasterPool pool(heap.allocator());
+    std::vector<void*> blocks;
+    for (int i = 0; i < RasterPool::kKeptBlocks + 3; ++i) {
+      blocks.push_back(pool.allocate(RasterPool::kLargeBlock, false));
+      std::memset(blocks.back(), 1, RasterPool::kLargeBlock);
+    }
+    for (void* block : blocks) pool.release(block);
+    EXPECT_EQ(heap.liveBlocks(), RasterPool::kKeptBlocks);
+  }
+  EXPECT_EQ(heap.liveBlocks(), 0);
 }
 
 }  // namespace

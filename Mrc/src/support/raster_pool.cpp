@@ -1,0 +1,147 @@
+// Raster memory that a context keeps from one page to the next.
+#include "Mrc/src/support/raster_pool.h"
+
+#include <sanitizer/asan_interface.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <span>
+#include <utility>
+
+#include "platform/resident.h"
+
+namespace mrc {
+namespace {
+
+// Each block starts with this, and stays aligned as malloc's are. A raster that one of a reader's
+// contexts made and another destroys still goes back to the pool it came from.
+struct alignas(std::max_align_t) Header {
+  size_t capacity = 0;
+  RasterPool* pool = nullptr;
+};
+
+constexpr size_t kHeaderBytes = sizeof(Header);
+constexpr size_t kLargestRequest = std::numeric_limits<size_t>::max() - kHeaderBytes;
+
+// A kept block serves a request that wastes at most this fraction of it.
+constexpr size_t kSlackDivisor = 8;
+
+RasterPool& poolOf(void* user) { return *static_cast<RasterPool*>(user); }
+
+void* poolAlloc(size_t size, uint32_t, void* user) { return poolOf(user).allocate(size, false); }
+
+void* poolCalloc(size_t count, size_t size, uint32_t, void* user) {
+  const bool fits = size == 0 || count <= kLargestRequest / size;
+  return fits ? poolOf(user).allocate(count * size, true) : nullptr;
+}
+
+void* poolRealloc(void* block, size_t size, uint32_t, void* user) {
+  return poolOf(user).reallocate(block, size);
+}
+
+void poolFree(void* block, uint32_t, void* user) { poolOf(user).release(block); }
+
+Header& headerOf(uint8_t* base) { return *reinterpret_cast<Header*>(base); }
+void* startBlock(uint8_t* base, size_t capacity, RasterPool* pool) {
+  std::construct_at(reinterpret_cast<Header*>(base), Header{capacity, pool});
+  return base + kHeaderBytes;
+}
+uint8_t* baseOf(void* block) { return static_cast<uint8_t*>(block) - kHeaderBytes; }
+
+size_t largePart(size_t capacity) { return capacity >= RasterPool::kLargeBlock ? capacity : 0; }
+
+}  // namespace
+
+RasterPool::RasterPool(const Allocator& source)
+    : source_(source), allocator_{poolAlloc, poolCalloc, poolRealloc, poolFree, this} {}
+
+RasterPool::~RasterPool() {
+  while (keptCount_ > 0) dropSmallest();
+}
+
+void* RasterPool::allocate(size_t size, bool zeroed) {
+  if (size > kLargestRequest) return nullptr;
+  if (uint8_t* base = largePart(size) ? takeKept(size) : nullptr) {
+    if (zeroed) std::memset(base + kHeaderBytes, 0, size);
+    return base + kHeaderBytes;
+  }
+  makeRoom(largePart(size));
+  const size_t bytes = size + kHeaderBytes;
+  auto* base =
+      static_cast<uint8_t*>(zeroed ? source_.allocateZeroed(bytes) : source_.allocate(bytes));
+  if (!base) return nullptr;
+  charge(size);
+  return startBlock(base, size, this);
+}
+
+void* RasterPool::reallocate(void* block, size_t size) {
+  if (!block) return allocate(size, false);
+  RasterPool& owner = *headerOf(baseOf(block)).pool;
+  if (&owner != this) return owner.reallocate(block, size);
+  if (size > kLargestRequest) return nullptr;
+  const size_t old = headerOf(baseOf(block)).capacity;
+  makeRoom(largePart(size) > largePart(old) ? largePart(size) - largePart(old) : 0);
+  auto* base = static_cast<uint8_t*>(source_.reallocate(baseOf(block), size + kHeaderBytes));
+  if (!base) return nullptr;
+  inUse_ -= largePart(old);
+  charge(size);
+  return startBlock(base, size, this);
+}
+
+void RasterPool::release(void* block) {
+  if (!block) return;
+  uint8_t* base = baseOf(block);
+  const auto [capacity, owner] = headerOf(base);
+  if (owner != this) return owner->release(block);
+  inUse_ -= largePart(capacity);
+  // Clearing a block for its next raster writes every page of it. The pages of one that was hardly
+  // written, such as an image that a file claims and never fills, are better left to the system.
+  const bool worthKeeping = largePart(capacity) && platform::isMostlyResident(block, capacity);
+  if (!worthKeeping) return source_.release(base);
+  keep(base, capacity);
+}
+
+void RasterPool::charge(size_t capacity) {
+  inUse_ += largePart(capacity);
+  peak_ = std::max(peak_, inUse_);
+}
+
+uint8_t* RasterPool::takeKept(size_t size) {
+  Kept* best = nullptr;
+  for (Kept& kept : std::span(kept_).first(keptCount_)) {
+    const bool fits =
+        kept.capacity >= size && kept.capacity - size <= kept.capacity / kSlackDivisor;
+    if (fits && (!best || kept.capacity < best->capacity)) best = &kept;
+  }
+  if (!best) return nullptr;
+  const Kept taken = std::exchange(*best, kept_[--keptCount_]);
+  keptBytes_ -= taken.capacity;
+  inUse_ += taken.capacity;
+  ASAN_UNPOISON_MEMORY_REGION(taken.base + kHeaderBytes, taken.capacity);
+  return taken.base;
+}
+
+void RasterPool::keep(uint8_t* base, size_t capacity) {
+  if (keptCount_ == kKeptBlocks) dropSmallest();
+  ASAN_POISON_MEMORY_REGION(base + kHeaderBytes, capacity);
+  kept_[keptCount_++] = {base, capacity};
+  keptBytes_ += capacity;
+}
+
+void RasterPool::dropSmallest() {
+  const auto smallest =
+      std::ranges::min_element(std::span(kept_).first(keptCount_), {}, &Kept::capacity);
+  ASAN_UNPOISON_MEMORY_REGION(smallest->base + kHeaderBytes, smallest->capacity);
+  source_.release(smallest->base);
+  keptBytes_ -= smallest->capacity;
+  *smallest = kept_[--keptCount_];
+}
+
+void RasterPool::makeRoom(size_t growth) {
+  const size_t bound = std::max(peak_, inUse_ + growth);
+  while (keptCount_ > 0 && keptBytes_ + inUse_ + growth > bound) dropSmallest();
+}
+
+}  // namespace mrc
