@@ -200,21 +200,27 @@ class FailureTest : public ::testing::TestWithParam<Sample> {
     return views;
   }
 
+  void failEachAllocation() {
+    int allocations = 0;
+    for (; !HasFailure(); ++allocations) {
+      SCOPED_TRACE(allocations);
+      MemoryStream stream(file);
+      const Outcome outcome = attempt(stream, allocations);
+      EXPECT_TRUE(failed(outcome.result) || outcome.view == whole);
+      if (!outcome.refused) break;
+    }
+    EXPECT_GT(allocations, 20) << "the library's requests go past the watch";
+  }
+
   const ByteString file = GetParam().document.write();
   View whole{GetParam()};
 };
 
-TEST_P(FailureTest, AnyAllocationMayFail) {
-  int allocations = 0;
-  for (; !HasFailure(); ++allocations) {
-    SCOPED_TRACE(allocations);
-    MemoryStream stream(file);
-    const Outcome outcome = attempt(stream, allocations);
-    EXPECT_TRUE(failed(outcome.result) || outcome.view == whole);
-    if (!outcome.refused) break;
-  }
-  EXPECT_GT(allocations, 20) << "the library's requests go past the watch";
-}
+// Its rasters are large enough for a reader to keep them for the next page, which here is the sound
+// file after a failure.
+class KeptRasterFailureTest : public FailureTest {};
+
+TEST_P(FailureTest, AnyAllocationMayFail) { failEachAllocation(); }
 
 TEST_P(FailureTest, AnyReadOrSeekMayFailOnceOrForAWhileOrForGood) {
   for (const int failures : {1, 2, INT_MAX}) {
@@ -239,9 +245,15 @@ TEST_P(FailureTest, AFileMayEndAnywhere) {
   }
 }
 
+TEST_P(KeptRasterFailureTest, AnyAllocationMayFail) { failEachAllocation(); }
+
 INSTANTIATE_TEST_SUITE_P(Plain, FailureTest, ::testing::ValuesIn(plainSamples()),
                          ::testing::PrintToStringParamName());
 INSTANTIATE_TEST_SUITE_P(Layered, FailureTest, ::testing::ValuesIn(layeredSamples()),
+                         ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Large, KeptRasterFailureTest,
+                         ::testing::Values(Sample{
+                             "Jpeg", annotated(kTiffFx, {imageOf(shading(400, 400, 3), kJpeg)})}),
                          ::testing::PrintToStringParamName());
 
 }  // namespace
