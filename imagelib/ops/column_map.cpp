@@ -108,10 +108,20 @@ void mapAtDepth(std::span<const int32_t> columns, std::span<const BytePick> pick
     mapSingly<depth>(columns.subspan(done), source, row + done * depth / 8);
 }
 
+// The byte at which `columns` start, if they follow one another from the start of a word.
+std::optional<size_t> copyStart(std::span<const int32_t> columns, int32_t depth) {
+  if (columns.empty() || int64_t{columns[0]} * depth % kWordBits != 0) return std::nullopt;
+  for (size_t x = 1; x < columns.size(); ++x) {
+    if (columns[x] != columns[0] + static_cast<int64_t>(x)) return std::nullopt;
+  }
+  return static_cast<size_t>(columns[0]) * depth / 8;
+}
+
 }  // namespace
 
 IpwResult ColumnMap::planPicks(const Allocator& allocator, const PlaneView& source) {
   depth_ = source.depth;
+  copiedFrom_ = copyStart(columns_.span(), depth_);
   const int64_t sourceBytes = int64_t{source.wordsPerRow()} * kWordBytes;
   const int64_t blocks = static_cast<int64_t>(rowBytes()) * 8 / depth_ / kLanes;
   int64_t needed = 1;
@@ -119,7 +129,7 @@ IpwResult ColumnMap::planPicks(const Allocator& allocator, const PlaneView& sour
     needed = std::max(needed, BlockSource(columns_.span(), depth_, block).picksNeeded());
   }
 
-  const bool shuffles = hasSsse3() && sourceBytes >= kLanes && needed <= kMostPicks;
+  const bool shuffles = !copiedFrom_ && hasSsse3() && sourceBytes >= kLanes && needed <= kMostPicks;
   picksPerBlock_ = shuffles ? static_cast<int32_t>(needed) : 0;
   if (!picks_.allocate(allocator, blocks * picksPerBlock_)) return kOutOfMemory;
   for (int64_t block = 0; shuffles && block < blocks; ++block) {
@@ -132,6 +142,10 @@ IpwResult ColumnMap::planPicks(const Allocator& allocator, const PlaneView& sour
 }
 
 void ColumnMap::mapRow(const uint8_t* sourceRow, uint8_t* row) const {
+  if (copiedFrom_) {
+    std::memcpy(row, sourceRow + *copiedFrom_, rowBytes());
+    return clearBeyondWidth(row, width(), depth_);
+  }
   const auto map = depth_ == 8 ? mapAtDepth<8> : depth_ == 4 ? mapAtDepth<4> : mapAtDepth<1>;
   map(columns_.span(), picks_.span(), picksPerBlock_, sourceRow, row);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "base/buffer.h"
 #include "imagelib/core/ipw_result.h"
@@ -78,6 +79,8 @@ class ColumnMap {
 
   int32_t depth_ = 0;
   Buffer<int32_t> columns_;
+  // Where a map that takes the source's pixels in order, from the start of a word, copies from.
+  std::optional<size_t> copiedFrom_;
   // For each whole block of BytePick::kLanes pixels, picksPerBlock_ picks that together fetch them.
   // Empty when shuffling does not pay, or the processor cannot do it.
   Buffer<BytePick> picks_;

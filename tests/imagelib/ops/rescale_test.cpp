@@ -37,20 +37,24 @@ TEST_F(RescaleTest, EveryPixelIsACopyOfTheRightOne) {
   }
 }
 
-// The sanitizer watches the ends of these rows, which have neither frame nor slack.
+// The sanitizer watches the ends of these rows, which have neither frame nor slack. Columns that
+// follow one another from a word's start are copied.
 TEST_F(RescaleTest, AColumnMapStaysWithinBareRowsAndCanBeRebuilt) {
+  using ColumnOf = int32_t (*)(int32_t);
   ColumnMap map;
-  for (const int depth : {1, 4, 8}) {
-    for (const int width : {0, 9, 47, 300}) {
-      const Picture picture = noise(150, 1, depth);
-      const OwnedPixr source = rasterOf(picture, k300Dpi, 0);
-      const OwnedPixr out = blank({width, 1, depth, k300Dpi, 0});
-      const auto columnOf = [](int32_t x) { return 101 + x / 3; };
-      ASSERT_EQ(map.build(memory.allocator(), viewOf(*source), width, columnOf), kOk);
-      map.mapRow(viewOf(*source).origin, viewOf(*out).origin);
-      EXPECT_EQ(pictureOf(*out), Picture::of(width, 1, depth, 1, [&](int x, int, int) {
-                  return picture.at(std::min(columnOf(x), 149), 0);
-                }));
+  for (const ColumnOf columnOf : {ColumnOf{[](int32_t x) { return 101 + x / 3; }},
+                                  ColumnOf{[](int32_t x) { return 96 + x; }}}) {
+    for (const int depth : {1, 4, 8}) {
+      for (const int width : {0, 9, 47, 300}) {
+        const Picture picture = noise(150, 1, depth);
+        const OwnedPixr source = rasterOf(picture, k300Dpi, 0);
+        const OwnedPixr out = blank({width, 1, depth, k300Dpi, 0});
+        ASSERT_EQ(map.build(memory.allocator(), viewOf(*source), width, columnOf), kOk);
+        map.mapRow(viewOf(*source).origin, viewOf(*out).origin);
+        EXPECT_EQ(pictureOf(*out), Picture::of(width, 1, depth, 1, [&](int x, int, int) {
+                    return picture.at(std::min(columnOf(x), 149), 0);
+                  }));
+      }
     }
   }
 }
