@@ -7,6 +7,21 @@ namespace mrc {
 
 using enum QK_RESULT;
 
+namespace {
+
+// Whether a row of a bitonal selector shows the foreground anywhere. Where it does not, the
+// foreground's row is not read, and neither need it be widened.
+bool showsForeground(const uint8_t* row, int32_t width) {
+  if (width <= 0) return false;
+  const int64_t last = wordsFor(width, 1) - 1;
+  for (int64_t word = 0; word < last; ++word) {
+    if (load<uint32_t>(row + word * kWordBytes) != 0) return true;
+  }
+  return (load<uint32_t>(row + last * kWordBytes) & lastWordMask(width, 1)) != 0;
+}
+
+}  // namespace
+
 QK_RESULT LayerPainter::prepare(const Box& region) {
   // An output that the image cannot be reduced to is refused before any band is asked for.
   const std::optional<Part> part = partIn(region);
@@ -165,7 +180,8 @@ QK_RESULT LayerPainter::flattenInto(const Part& part, Image& target) {
 
   const PlaneView selector = selector_->plane();
   for (int32_t y = 0; y < part.output.height; ++y) {
-    const ChannelRows front = foreground_ ? foreground_->row(y) : ChannelRows{};
+    const bool shown = selector.depth != 1 || showsForeground(selector.row(y), part.output.width);
+    const ChannelRows front = foreground_ && shown ? foreground_->row(y) : ChannelRows{};
     const ChannelRows back = background_ ? background_->row(y) : ChannelRows{};
     for (int32_t c = 0; c < target.channels(); ++c) {
       ip_selectLine(back[c], front[c], selector.row(y), selector.depth, target.plane(c).row(y),
