@@ -1,5 +1,5 @@
 // Interleaving three channel lines into 24-bit pixels, and splitting such pixels again.
-#include <tmmintrin.h>
+#include <immintrin.h>
 
 #include "base/cpu.h"
 #include "imagelib/core/ops_services.h"
@@ -34,11 +34,11 @@ constexpr Shuffles makeShuffles(bool interleave) {
   return shuffles;
 }
 
-// Converts whole steps and answers how many pixels they cover.
+// Converts whole steps from `x` on and answers how many pixels they cover.
 template <bool interleave, typename Byte>
-[[gnu::target("ssse3")]] ptrdiff_t convertSteps(Byte* pixels, ChannelRows channels, int32_t width) {
+[[gnu::target("ssse3")]] ptrdiff_t convertSteps(Byte* pixels, ChannelRows channels, int32_t width,
+                                                ptrdiff_t x) {
   static constexpr Shuffles kShuffles = makeShuffles(interleave);
-  ptrdiff_t x = 0;
   for (; x + kStep <= width; x += kStep) {
     Byte* packed = pixels + kColorChannels * x;
     __m128i in[kColorChannels];
@@ -61,17 +61,84 @@ template <bool interleave, typename Byte>
   return x;
 }
 
+// Two steps at once, one in each half of a wide vector, by the same shuffles. A channel's wide
+// vector holds both steps' pixels already; the pixels' vectors are regrouped so that each half
+// comes from one step: (A0 A1) (A2 B0) (B1 B2) in memory against (A0 B0) (A1 B1) (A2 B2).
+constexpr int kWideStep = 2 * kStep;
+
+template <int first, int second>
+[[gnu::target("avx2")]] __m256i halves(__m256i a, __m256i b) {
+  // Halves 0 and 1 are a's, 2 and 3 b's.
+  return _mm256_permute2x128_si256(a, b, first | second << 4);
+}
+
+[[gnu::target("avx2")]] __m256i loadWide(const uint8_t* from) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+}
+
+[[gnu::target("avx2")]] void storeWide(uint8_t* to, __m256i value) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), value);
+}
+
+template <bool interleave, typename Byte>
+[[gnu::target("avx2")]] ptrdiff_t convertWideSteps(Byte* pixels, ChannelRows channels,
+                                                   int32_t width) {
+  static constexpr Shuffles kShuffles = makeShuffles(interleave);
+  __m256i shuffles[kColorChannels][kColorChannels];
+  for (int to = 0; to < kColorChannels; ++to) {
+    for (int from = 0; from < kColorChannels; ++from) {
+      shuffles[to][from] = _mm256_broadcastsi128_si256(load<__m128i>(&kShuffles[to][from]));
+    }
+  }
+  ptrdiff_t x = 0;
+  for (; x + kWideStep <= width; x += kWideStep) {
+    Byte* packed = pixels + kColorChannels * x;
+    __m256i in[kColorChannels];
+    if constexpr (interleave) {
+#pragma GCC unroll 3
+      for (int i = 0; i < kColorChannels; ++i) in[i] = loadWide(channels[i] + x);
+    } else {
+      const __m256i parts[] = {loadWide(packed), loadWide(packed + kWideStep),
+                               loadWide(packed + 2 * kWideStep)};
+      in[0] = halves<0, 3>(parts[0], parts[1]);
+      in[1] = halves<1, 2>(parts[0], parts[2]);
+      in[2] = halves<0, 3>(parts[1], parts[2]);
+    }
+    __m256i out[kColorChannels];
+#pragma GCC unroll 3
+    for (int i = 0; i < kColorChannels; ++i) {
+      out[i] = _mm256_shuffle_epi8(in[0], shuffles[i][0]) |
+               _mm256_shuffle_epi8(in[1], shuffles[i][1]) |
+               _mm256_shuffle_epi8(in[2], shuffles[i][2]);
+    }
+    if constexpr (interleave) {
+      storeWide(packed, halves<0, 2>(out[0], out[1]));
+      storeWide(packed + kWideStep, halves<0, 3>(out[2], out[0]));
+      storeWide(packed + 2 * kWideStep, halves<1, 3>(out[1], out[2]));
+    } else {
+#pragma GCC unroll 3
+      for (int i = 0; i < kColorChannels; ++i) storeWide(channels[i] + x, out[i]);
+    }
+  }
+  return x;
+}
+
+template <bool interleave, typename Byte>
+ptrdiff_t convertVectors(Byte* pixels, ChannelRows channels, int32_t width) {
+  const ptrdiff_t x = hasAvx2() ? convertWideSteps<interleave>(pixels, channels, width) : 0;
+  return hasSsse3() ? convertSteps<interleave>(pixels, channels, width, x) : x;
+}
+
 }  // namespace
 
 void ip_planesToPixels24(uint8_t* pixels, const ChannelRows& channels, int32_t width) {
-  for (ptrdiff_t x = hasSsse3() ? convertSteps<true>(pixels, channels, width) : 0; x < width; ++x) {
+  for (ptrdiff_t x = convertVectors<true>(pixels, channels, width); x < width; ++x) {
     for (int c = 0; c < kColorChannels; ++c) pixels[pixelByte(x, c)] = channels[c][rasterByte(x)];
   }
 }
 
 void ip_pixels24ToPlanes(const uint8_t* pixels, const ChannelRows& channels, int32_t width) {
-  for (ptrdiff_t x = hasSsse3() ? convertSteps<false>(pixels, channels, width) : 0; x < width;
-       ++x) {
+  for (ptrdiff_t x = convertVectors<false>(pixels, channels, width); x < width; ++x) {
     for (int c = 0; c < kColorChannels; ++c) channels[c][rasterByte(x)] = pixels[pixelByte(x, c)];
   }
 }
