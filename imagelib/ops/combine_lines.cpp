@@ -1,13 +1,14 @@
 // Selecting and blending one line, a mask word at a time.
 #include "imagelib/ops/combine_lines.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <array>
 #include <bit>
 #include <cstring>
 #include <type_traits>
 
+#include "base/cpu.h"
 #include "imagelib/core/plane.h"
 #include "imagelib/ops/expansion_table.h"
 
@@ -66,6 +67,49 @@ void selectPixels(auto background, auto foreground, T ink, uint8_t* out) {
   store(out, (fetch<T>(background) & ~ink) | (fetch<T>(foreground) & ink));
 }
 
+// The 32 bytes of 8-bit pixels that one mask word rules, by wide vectors. Byte j holds pixel j ^ 3,
+// whose mask bit lies in the word's byte 3 - j / 8 as loaded from memory.
+constexpr int32_t kWideBytes = kWordBits;
+
+struct WideInk {
+  std::array<uint8_t, kWideBytes> byteOf;
+  std::array<uint8_t, kWideBytes> bitOf;
+};
+
+constexpr WideInk kWideInk = [] {
+  WideInk ink = {};
+  for (int32_t j = 0; j < kWideBytes; ++j) {
+    const auto bit = static_cast<int32_t>(kWordBits - 1 - rasterByte(j));
+    ink.byteOf[j] = static_cast<uint8_t>(bit / 8);
+    ink.bitOf[j] = static_cast<uint8_t>(1 << bit % 8);
+  }
+  return ink;
+}();
+
+[[gnu::target("avx2")]] __m256i wideOf(const uint8_t* line) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line));
+}
+template <uint8_t value>
+[[gnu::target("avx2")]] __m256i wideOf(Solid<value>) {
+  return _mm256_set1_epi8(static_cast<char>(value));
+}
+
+// Answers the bytes done, which are whole mask words' worth.
+[[gnu::target("avx2")]] ptrdiff_t selectWideWords(auto background, auto foreground,
+                                                  const uint8_t* mask, uint8_t* out,
+                                                  ptrdiff_t bytes) {
+  const __m256i byteOf = wideOf(kWideInk.byteOf.data());
+  const __m256i bitOf = wideOf(kWideInk.bitOf.data());
+  ptrdiff_t at = 0;
+  for (; at + kWideBytes <= bytes; at += kWideBytes, mask += kWordBytes) {
+    const __m256i word = _mm256_set1_epi32(load<int32_t>(mask));
+    const __m256i ink = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(word, byteOf) & bitOf, bitOf);
+    const __m256i pixels = (wideOf(background + at) & ~ink) | (wideOf(foreground + at) & ink);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), pixels);
+  }
+  return at;
+}
+
 template <int32_t depth>
 void selectLine(auto background, auto foreground, const uint8_t* mask, uint8_t* out,
                 int32_t width) {
@@ -74,6 +118,10 @@ void selectLine(auto background, auto foreground, const uint8_t* mask, uint8_t* 
   const ptrdiff_t wholeBytes = ptrdiff_t{width} / kWordBits * 2 * kHalf;
 
   ptrdiff_t at = 0;
+  if (depth == 8 && hasAvx2()) {
+    at = selectWideWords(background, foreground, mask, out, wholeBytes);
+    mask += at / kWideBytes * kWordBytes;
+  }
   for (; at < wholeBytes; at += 2 * kHalf, mask += kWordBytes) {
     const auto bits = load<uint32_t>(mask);
     if (bits == 0) [[likely]] {  // Most of a page has no ink.
