@@ -9,6 +9,14 @@ namespace {
 
 constexpr int kStep = sizeof(__m128i);  // Pixels: one vector per channel, three interleaved.
 
+// A store waits for its cache line, which a row of pixels that is out of the cache has to fetch.
+// Fetching the next row's lines while this row is made hides that wait.
+void fetchForWriting(const uint8_t* pixels) {
+  constexpr int kWrite = 1;
+  constexpr int kKeep = 3;
+  __builtin_prefetch(pixels, kWrite, kKeep);
+}
+
 constexpr ptrdiff_t pixelByte(ptrdiff_t x, int channel) {
   return kColorChannels * x + (kColorChannels - 1 - channel);
 }
@@ -34,10 +42,11 @@ constexpr Shuffles makeShuffles(bool interleave) {
   return shuffles;
 }
 
-// Converts whole steps from `x` on and answers how many pixels they cover.
+// Converts whole steps from `x` on and answers how many pixels they cover. Interleaving, it fetches
+// the pixels' memory `ahead` bytes further on.
 template <bool interleave, typename Byte>
 [[gnu::target("ssse3")]] ptrdiff_t convertSteps(Byte* pixels, ChannelRows channels, int32_t width,
-                                                ptrdiff_t x) {
+                                                ptrdiff_t x, ptrdiff_t ahead) {
   static constexpr Shuffles kShuffles = makeShuffles(interleave);
   for (; x + kStep <= width; x += kStep) {
     Byte* packed = pixels + kColorChannels * x;
@@ -52,6 +61,7 @@ template <bool interleave, typename Byte>
                           _mm_shuffle_epi8(in[1], load<__m128i>(&kShuffles[i][1])) |
                           _mm_shuffle_epi8(in[2], load<__m128i>(&kShuffles[i][2]));
       if constexpr (interleave) {
+        if (i == 0) fetchForWriting(packed + ahead);
         store(packed + i * kStep, out);
       } else {
         store(channels[i] + x, out);
@@ -82,7 +92,7 @@ template <int first, int second>
 
 template <bool interleave, typename Byte>
 [[gnu::target("avx2")]] ptrdiff_t convertWideSteps(Byte* pixels, ChannelRows channels,
-                                                   int32_t width) {
+                                                   int32_t width, ptrdiff_t ahead) {
   static constexpr Shuffles kShuffles = makeShuffles(interleave);
   __m256i shuffles[kColorChannels][kColorChannels];
   for (int to = 0; to < kColorChannels; ++to) {
@@ -112,6 +122,7 @@ template <bool interleave, typename Byte>
                _mm256_shuffle_epi8(in[2], shuffles[i][2]);
     }
     if constexpr (interleave) {
+      fetchForWriting(packed + ahead);
       storeWide(packed, halves<0, 2>(out[0], out[1]));
       storeWide(packed + kWideStep, halves<0, 3>(out[2], out[0]));
       storeWide(packed + 2 * kWideStep, halves<1, 3>(out[1], out[2]));
@@ -124,15 +135,20 @@ template <bool interleave, typename Byte>
 }
 
 template <bool interleave, typename Byte>
-ptrdiff_t convertVectors(Byte* pixels, ChannelRows channels, int32_t width) {
-  const ptrdiff_t x = hasAvx2() ? convertWideSteps<interleave>(pixels, channels, width) : 0;
-  return hasSsse3() ? convertSteps<interleave>(pixels, channels, width, x) : x;
+ptrdiff_t convertVectors(Byte* pixels, ChannelRows channels, int32_t width, ptrdiff_t ahead = 0) {
+  const ptrdiff_t x = hasAvx2() ? convertWideSteps<interleave>(pixels, channels, width, ahead) : 0;
+  return hasSsse3() ? convertSteps<interleave>(pixels, channels, width, x, ahead) : x;
 }
 
 }  // namespace
 
 void ip_planesToPixels24(uint8_t* pixels, const ChannelRows& channels, int32_t width) {
-  for (ptrdiff_t x = convertVectors<true>(pixels, channels, width); x < width; ++x) {
+  ip_planesToPixels24Ahead(pixels, channels, width, 0);
+}
+
+void ip_planesToPixels24Ahead(uint8_t* pixels, const ChannelRows& channels, int32_t width,
+                              ptrdiff_t ahead) {
+  for (ptrdiff_t x = convertVectors<true>(pixels, channels, width, ahead); x < width; ++x) {
     for (int c = 0; c < kColorChannels; ++c) pixels[pixelByte(x, c)] = channels[c][rasterByte(x)];
   }
 }

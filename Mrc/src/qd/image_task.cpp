@@ -102,12 +102,13 @@ QK_RESULT ImageReader::ReadRows(uint8_t* buffer, uint32_t plane, std::optional<i
                                 uint32_t rowCount) {
   RowRun run;
   MRC_TRY(claimRows(plane, firstRow, rowCount, &run));
-  const RowTransfer how = {.invert = inverted(), .swapWords = layout().has(kTaskSwapWords)};
+  RowTransfer how = {.invert = inverted(), .swapWords = layout().has(kTaskSwapWords)};
   const bool indirect = needsScratch();
   for (int32_t i = 0; i < run.count; ++i) {
     uint8_t* callerRow = buffer + ptrdiff_t{i} * layout().stride;
     uint8_t* to = indirect ? scratch_.data() : callerRow;
     const int32_t y = run.row(i);
+    how.nextRow = indirect || i + 1 == run.count ? 0 : layout().stride;
     if (interleaved()) {
       exportColorRow({windowRow(0, y), windowRow(1, y), windowRow(2, y)}, width_, to, how);
     } else {

@@ -82,7 +82,7 @@ void exportColorRow(const ChannelRows& lines, int32_t width, uint8_t* row, RowTr
   if (width <= 0) return;
   const size_t bytes = wordsFor(width, kColorPixelBits) * kWordBytes;
   store<uint32_t>(row + bytes - kWordBytes, 0);
-  ip_planesToPixels24(row, lines, width);
+  ip_planesToPixels24Ahead(row, lines, width, how.nextRow);
   postProcessRow(row, bytes, how.swapWords, how.invert);
 }
 

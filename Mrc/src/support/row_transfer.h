@@ -25,6 +25,8 @@ void postProcessRow(uint8_t* row, size_t count, bool swapWords, bool invert);
 struct RowTransfer {
   bool invert = false;
   bool swapWords = false;  // For a row that is not in pixel order, but in raster order already.
+  // From an exported colour row to the next row that the caller's buffer receives, or 0.
+  ptrdiff_t nextRow = 0;
 };
 
 // Stores `row` as line `y` of one plane, or its 24-bit pixels as that line of three planes, their
