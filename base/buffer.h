@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <type_traits>
@@ -25,7 +26,7 @@ class OwnedArray {
     return *this;
   }
   ~OwnedArray() {
-    std::destroy_n(data_, size_);
+    destroyLastFirst(data_, data_ + size_);
     if (data_) allocator_->release(data_);
   }
 
@@ -56,6 +57,13 @@ class OwnedArray {
     allocator_ = &allocator;
     capacity_ = data_ ? count : 0;
     return data_ != nullptr;
+  }
+
+  // As a built-in array's elements are. Elements that own memory mostly got it in their order, and
+  // a heap takes back most cheaply what it gave out last: a document of thousands of pages closes
+  // several times faster so.
+  static void destroyLastFirst(T* first, T* last) {
+    std::destroy(std::reverse_iterator(last), std::reverse_iterator(first));
   }
 
   void swap(OwnedArray& other) noexcept {
@@ -143,7 +151,7 @@ class Vector : public OwnedArray<T> {
 
   void truncate(size_t count) {
     if (count >= this->size_) return;
-    std::destroy(this->data_ + count, this->end());
+    this->destroyLastFirst(this->data_ + count, this->end());
     this->size_ = count;
   }
   void clear() { truncate(0); }
