@@ -1,7 +1,7 @@
 // BytePick, a prepared shuffle that fetches scattered bits of a row into the lanes of one register.
 #pragma once
 
-#include <tmmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -37,9 +37,20 @@ class BytePick {
   [[gnu::target("ssse3")]] __m128i bits(const uint8_t* row) const {
     return _mm_and_si128(wholeBytes(row), load<__m128i>(mask_.data()));
   }
+  // The bytes of two picks, the first's in the lower half.
+  [[gnu::target("avx2")]] static __m256i wholeBytes(const BytePick& first, const BytePick& second,
+                                                    const uint8_t* row) {
+    return _mm256_shuffle_epi8(halves(row + first.offset_, row + second.offset_),
+                               halves(first.shuffle_.data(), second.shuffle_.data()));
+  }
 
  private:
   static constexpr uint8_t kNoByte = 0x80;
+
+  [[gnu::target("avx2")]] static __m256i halves(const uint8_t* low, const uint8_t* high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(load<__m128i>(low)), load<__m128i>(high),
+                                   1);
+  }
 
   std::array<uint8_t, kLanes> shuffle_ = {};
   std::array<uint8_t, kLanes> mask_ = {};

@@ -83,10 +83,22 @@ template <int32_t depth>
   }
 }
 
+// Widening bytes, two blocks at a time.
+[[gnu::target("avx2")]] void widenBytes(std::span<const BytePick> picks, const uint8_t* source,
+                                        uint8_t* out) {
+  size_t block = 0;
+  for (; block + 2 <= picks.size(); block += 2, out += 2 * kLanes) {
+    const __m256i lanes = BytePick::wholeBytes(picks[block], picks[block + 1], source);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), lanes);
+  }
+  mapBlocks<8>(picks.subspan(block), 1, source, out);
+}
+
 // Widening takes one pick for a block and a slight reduction two, so these get loops of their own.
 template <int32_t depth>
 [[gnu::target("ssse3")]] void mapByPicks(std::span<const BytePick> picks, int32_t picksPerBlock,
                                          const uint8_t* source, uint8_t* row) {
+  if (depth == 8 && picksPerBlock == 1 && hasAvx2()) return widenBytes(picks, source, row);
   if (picksPerBlock == 1) return mapBlocks<depth>(picks, 1, source, row);
   if (picksPerBlock == 2) return mapBlocks<depth>(picks, 2, source, row);
   mapBlocks<depth>(picks, picksPerBlock, source, row);
