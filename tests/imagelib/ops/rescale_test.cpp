@@ -19,14 +19,15 @@ Picture replicated(const Picture& source, Scaling scaling, Size size) {
                      });
 }
 
-// Narrow rows and strong reductions go pixel by pixel; the rest take from one to eight picks.
+// Narrow rows and strong reductions go pixel by pixel; the rest take from one to eight picks, and
+// widened bytes go two blocks at a time where they can, so some rows have an odd number of blocks.
 TEST_F(RescaleTest, EveryPixelIsACopyOfTheRightOne) {
   for (const int depth : {1, 4, 8}) {
     for (const int from : {1, 3, 31, 130, 1003}) {
       const Picture picture = noise(from, 7, depth, from == 130 ? 3 : 1);
       const OwnedPixr source = rasterOf(picture);
       for (const Size size :
-           {Size{1, 1}, {5, 7}, {33, 20}, {130, 7}, {160, 3}, {390, 9}, {911, 2}}) {
+           {Size{1, 1}, {5, 7}, {33, 20}, {50, 4}, {130, 7}, {160, 3}, {390, 9}, {911, 2}}) {
         SCOPED_TRACE(testing::Message() << depth << " bits, " << from << " to " << size.width);
         OwnedPixr out(state);
         ASSERT_EQ(w_rescale(state, source.get(), size, out.slot()), kOk);
