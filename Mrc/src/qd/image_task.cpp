@@ -110,7 +110,12 @@ QK_RESULT ImageReader::ReadRows(uint8_t* buffer, uint32_t plane, std::optional<i
     const int32_t y = run.row(i);
     how.nextRow = indirect || i + 1 == run.count ? 0 : layout().stride;
     if (interleaved()) {
-      exportColorRow({windowRow(0, y), windowRow(1, y), windowRow(2, y)}, width_, to, how);
+      const ChannelRows lines = {windowRow(0, y), windowRow(1, y), windowRow(2, y)};
+      if (indirect || callerRowBytes() == paddedRowBytes()) {
+        exportColorRow(lines, width_, to, how);
+      } else {
+        exportColorPixels(lines, width_, {to, callerRowBytes()}, how.nextRow);
+      }
     } else {
       exportPlaneRow(windowRow(run.channel, y), width_, channels_[run.channel].depth, to, how);
     }
@@ -166,7 +171,9 @@ QK_RESULT ImageWriter::WriteRows(const uint8_t* buffer, uint32_t plane,
   for (int32_t i = 0; i < run.count; ++i) {
     const uint8_t* callerRow = buffer + ptrdiff_t{i} * layout().stride;
     if (indirect) std::copy_n(callerRow, callerRowBytes(), scratch_.data());
-    importRow({indirect ? scratch_.data() : callerRow, paddedRowBytes()}, planes, run.row(i), how);
+    const Bytes row =
+        indirect ? Bytes(scratch_.data(), paddedRowBytes()) : Bytes(callerRow, callerRowBytes());
+    importRow(row, planes, run.row(i), how);
   }
   return kOk;
 }

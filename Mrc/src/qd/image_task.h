@@ -78,7 +78,13 @@ class RasterTask : public ImageTask {
   size_t paddedRowBytes() const;
   // As many of them as the caller's stride has room for.
   size_t callerRowBytes() const;
-  bool needsScratch() const { return callerRowBytes() < paddedRowBytes(); }
+  // A colour row that is neither swapped nor inverted needs no room for its padding, only for its
+  // pixels: they go straight between the caller's row and the raster.
+  bool movesPixelsOnly() const {
+    return interleaved() && !inverted() && !layout_.has(kTaskSwapWords) &&
+           callerRowBytes() >= size_t{kColorChannels} * width_;
+  }
+  bool needsScratch() const { return callerRowBytes() < paddedRowBytes() && !movesPixelsOnly(); }
 
   // The rows of the window at the raster's full width. Unless kTaskBgr is set, an interleaved
   // raster's outer channels have changed places.

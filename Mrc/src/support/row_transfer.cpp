@@ -86,6 +86,12 @@ void exportColorRow(const ChannelRows& lines, int32_t width, uint8_t* row, RowTr
   postProcessRow(row, bytes, how.swapWords, how.invert);
 }
 
+void exportColorPixels(const ChannelRows& lines, int32_t width, MutableBytes row,
+                       ptrdiff_t nextRow) {
+  ip_planesToPixels24Ahead(row.data(), lines, width, nextRow);
+  std::fill(row.begin() + ptrdiff_t{width} * kColorPixelBytes, row.end(), 0);
+}
+
 QK_RESULT ApiContext::PutImageRows(const SourceRows& rows, int32_t firstRow, PIXR* raster,
                                    uint32_t flags) {
   if (!rows.data || !raster || rows.count <= 0 || firstRow < 0) return QK_RESULT::kBadParam;

@@ -40,5 +40,9 @@ void importRow(Bytes row, std::span<const PlaneView> planes, int32_t y, RowTrans
 void exportPlaneRow(const uint8_t* line, int32_t width, int32_t depth, uint8_t* row,
                     RowTransfer how);
 void exportColorRow(const ChannelRows& lines, int32_t width, uint8_t* row, RowTransfer how);
+// Only the pixels of a colour row, into a row that may lack room for their padding; the rest of
+// `row` is zeroed. Fetches ahead as exportColorRow does.
+void exportColorPixels(const ChannelRows& lines, int32_t width, MutableBytes row,
+                       ptrdiff_t nextRow);
 
 }  // namespace mrc
