@@ -15,6 +15,7 @@ using enum HbxResult;
 enum TableUse { kDeltaHeight, kDeltaWidth, kBitmapSize, kAggregateCount, kTableUses };
 constexpr size_t kDecodedUses = kBitmapSize + 1;
 
+// The segment's Huffman table selections, named as T.88 names their fields.
 constexpr Jb2TableField kTableFields[kTableUses] = {
     {2, 2, {4, 5}, "bad SDHUFFDH specification"},
     {4, 2, {2, 3}, "bad SDHUFFDW specification", true},

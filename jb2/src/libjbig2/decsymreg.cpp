@@ -14,6 +14,7 @@ using enum HbxResult;
 enum TableUse { kFirstS, kDeltaS, kDeltaT, kTableUses = 8 };
 constexpr size_t kDecodedUses = kDeltaT + 1;
 
+// The segment's Huffman table selections, named as T.88 names their fields.
 constexpr Jb2TableField kTableFields[kTableUses] = {
     {0, 2, {6, 7}, "bad SBHUFFFS specification"},
     {2, 2, {8, 9, 10}, nullptr, true},
