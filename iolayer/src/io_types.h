@@ -168,6 +168,7 @@ struct IoPageInfo {
   std::span<const uint32_t> layerCounts;  // Images per layer, from layer 1 on. The page's own.
   uint16_t property = 0;                  // The number of annotations.
   IoPage* page = nullptr;
+  bool passedOver = false;  // An image of it was broken, and is left out of the counts.
 };
 
 struct IoDpi {

@@ -57,7 +57,8 @@ inline constexpr uint32_t kDocumentTiffFx = 60;
 
 // Layers. The page shows the foreground where the mask is black, and the background elsewhere. A
 // page that is one plain image has it as the only item of its mask or of its background. A page
-// without a mask is its background, with no foreground, under any further items.
+// without a mask is its background under any further items, and cannot be rendered if it has a
+// foreground, which only a mask could show.
 inline constexpr uint32_t kLayerBackground = 0;
 inline constexpr uint32_t kLayerMask = 1;
 inline constexpr uint32_t kLayerForeground = 2;
@@ -249,8 +250,10 @@ class IMrcReader {
 
   // Begins a render, ending any that is under way. The base image, and the further items if they
   // are asked for, must have been decoded (else kInternalError); a background or foreground that
-  // was not is left out. `lineStride` is the distance in bytes from one of the host's rows to the
-  // next. It must not be 0, and is read as a signed number.
+  // was not is left out. A page with a foreground and no mask answers kBadFileFormat where the
+  // file's mask was broken and left out, and kInternalError otherwise. `lineStride` is the
+  // distance in bytes from one of the host's rows to the next. It must not be 0, and is read as a
+  // signed number.
   virtual QK_RESULT StartRender(uint32_t lineStride) = 0;
 
   // Writes the next `rowCount` rows, or as many as remain, the first one at `buffer`, which need

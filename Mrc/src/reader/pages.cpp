@@ -35,6 +35,7 @@ QK_RESULT mrcDecoder::SelectPage(uint32_t pageIndex) {
   }
   page_ = info.page;
   facts_.property = info.property;
+  facts_.passedOver = info.passedOver;
   facts_.imageTypes = {};
 
   const QK_RESULT result = buildPage(info.layerCounts);

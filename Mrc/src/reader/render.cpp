@@ -96,13 +96,13 @@ QK_RESULT mrcDecoder::SetRenderFlagsEx(uint32_t flags, const RenderFlagsEx* ex) 
 QK_RESULT mrcDecoder::StartRender(uint32_t lineStride) {
   MRC_TRY(needDocument());
   endRender();
+  MRC_TRY(checkSelector());
   const LayerItemRecord* base = GetRecord(GetBaseLayer(), kWholeLayer);
   if (!base || !base->image) return kInternalError;
   if (!std::in_range<int32_t>(std::max(output_.width, output_.height))) return kInternalError;
 
   ScopeGuard undo([&] { endRender(); });
   renderBase_ = base->image;
-  // Only a mask selects the foreground, so a page without one shows none.
   if (GetBaseLayer() == kLayerMask) MRC_TRY(attachChildren());
   Vector<LayerEntry> list(allocator());
   MRC_TRY(listLayers(list));
@@ -114,6 +114,13 @@ QK_RESULT mrcDecoder::StartRender(uint32_t lineStride) {
                                          &renderTask_)));
   undo.dismiss();
   return kOk;
+}
+
+// Only a mask selects the foreground, so a page that has one and lacks the other cannot be shown
+// as it was made; most likely its mask was broken and left out.
+QK_RESULT mrcDecoder::checkSelector() const {
+  if (GetLayerItemCount(kLayerForeground) == 0 || GetLayerItemCount(kLayerMask) > 0) return kOk;
+  return facts_.passedOver ? kBadFileFormat : kInternalError;
 }
 
 // A layer that was not decoded has no handle, which means no child.

@@ -68,7 +68,10 @@ IoResult buildLayerImages(TfxPage& page) {
     Owned<TfxImage> image;
     MRC_TRY(tfxCreateImage(page, ifd, ImageKind::kLayerImage, &image));
     const IoResult built = tfxBuildImage(*image);
-    if (failed(built)) return built == kOutOfMemory ? built : kOk;
+    if (failed(built)) {
+      page.passedOver = true;
+      return built == kOutOfMemory ? built : kOk;
+    }
     if (isPreview(image->tags)) return kOk;
     MRC_TRY(places.claim(image->desc));
     return allocated(page.images.push(std::move(image)));
@@ -102,6 +105,7 @@ IoResult tfxBuildImage(TfxImage& image) {
     ScopeGuard undo([&] {
       tfxFreeImages(image.page.images);
       image.page.layerCounts.clear();
+      image.page.passedOver = false;
     });
     MRC_TRY(buildLayerImages(image.page));
     undo.dismiss();

@@ -121,7 +121,8 @@ struct Page : IoPage {
   bool built = false;  // From then on layerCounts stays as it is.
   LayerCounts layerCounts;
   Image primary;
-  ImageList images;  // The others, by layer and order.
+  ImageList images;         // The others, by layer and order.
+  bool passedOver = false;  // A broken SubIFD was left out of them.
   // Why they could not be listed, so that asking for each of them does not try again.
   IoResult listingFailure = IoResult::kOk;
 

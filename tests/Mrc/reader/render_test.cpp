@@ -340,9 +340,21 @@ TEST_F(Rendering, APageWithoutAMaskIsItsBackgroundUnderTheFurtherItems) {
     return inside ? colorAt(stamp, x - kAt.x, y - kAt.y) : colorAt(photo, x, y);
   });
   EXPECT_EQ(shown(fileOf({base, item})), stamped);
-  EXPECT_EQ(shown(fileOf({base, layer(foreground, kForeground), item})), stamped);
-  EXPECT_EQ(shown(fileOf({base, layer(foreground, kForeground)})), photo);
   EXPECT_EQ(shown(fileOf({base, item}), {.flags = kRenderBackground}), photo);
+}
+
+// Without its mask the page would show its background alone, as if it had no text.
+TEST_F(Rendering, AForegroundWithoutAMaskIsNoPage) {
+  const Image paper = imageOf(page()).inLayer(kBackground);
+  const Image ink = layer(foreground, kForeground);
+  constexpr uint16_t kDescription = 270;
+  const Image lost = imageOf(mask).withTag({kDescription, Tag::kAscii, {'a', 0}, 1'000'000});
+  EXPECT_EQ(shown(fileOf({paper, imageOf(mask), ink})), page());
+  for (const uint32_t flags : {kRenderBackground | kRenderForeground, kRenderBackground}) {
+    EXPECT_EQ(renderPage(fileOf({paper, lost, ink}), {.flags = flags}).result, kBadFileFormat);
+    EXPECT_EQ(renderPage(fileOf({paper, ink}), {.flags = flags}).result, kInternalError);
+  }
+  EXPECT_EQ(shown(fileOf({paper, lost})), page());
 }
 
 TEST_F(Rendering, AnItemDoesNotMoveThePageBeneathIt) {
