@@ -24,6 +24,10 @@ inline constexpr auto& tfxJpegReadProc = tiff::readJpegBytes;
 // The size of a JPEG strip's image; empty if it cannot be decoded.
 Size tfxJpegProbe(IPWState* state, Bytes strip);
 
+// Whether each sample lies in strips of its own. Such colour is read on no road: its first strips
+// hold one plane alone.
+bool tfxHasSeparatePlanes(const TfxTagSet& tags);
+
 // The R, G, B of a strip without data.
 IoResult tfxGetFillColor(const TfxImage& image, FillValues* color);
 

@@ -147,6 +147,10 @@ IoResult TFX_GetDocProperty(TfxDocument& document, std::optional<int32_t>* prope
   return kOk;
 }
 
+IoResult TFX_ImageReadStart(TfxImage& image, IoReadOptions options) {
+  return tfxHasSeparatePlanes(image.tags) ? kUnsupported : tiff::startRead(image, options);
+}
+
 IoResult TFX_CompressedReadStrip(TfxImage& image, IoRows rows, IoBuffer* strip) {
   if (!image.reading) return kOutOfSequence;
   IoStrip found;

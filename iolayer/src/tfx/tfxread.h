@@ -32,7 +32,8 @@ IoResult TFX_GetDocProperty(TfxDocument& document, std::optional<int32_t>* prope
 // Judges by the first page, and holds the document to that page's profile from then on.
 IoResult TFX_ClassifyPage(TfxDocument& document, IoDocType* pageClass);
 
-inline constexpr auto& TFX_ImageReadStart = tiff::startRead;
+// Refuses what no road reads before a strip or a codec is touched.
+IoResult TFX_ImageReadStart(TfxImage& image, IoReadOptions options);
 inline constexpr auto& TFX_ImageReadFinish = tiff::finishRead;
 inline constexpr auto& TFX_GetCompressedStripSize = tiff::getCompressedStripSize;
 IoResult TFX_CompressedReadStrip(TfxImage& image, IoRows rows, IoBuffer* strip);

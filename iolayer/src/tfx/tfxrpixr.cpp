@@ -29,11 +29,10 @@ bool isLab(Photometric photometric) {
   return photometric >= Photometric::kCieLab && photometric <= Photometric::kItuLab;
 }
 
-// Colour whose planes lie in strips of their own is not read, nor chroma at less than full
-// resolution where no JPEG decoder restores it.
+// Chroma at less than full resolution is not read where no JPEG decoder restores it.
 IoResult checkSampleLayout(const TfxTagSet& tags, const IoCodedStrip& strip) {
   if (tiff::channelsOf(strip.type) == 1) return kOk;
-  if (tags.planarConfiguration == kPlanar) return kUnsupported;
+  if (tfxHasSeparatePlanes(tags)) return kUnsupported;
   const bool subsampled = tags.yCbCrSubSampling.value_or(kDefaultSubsampling) != kFullChroma;
   const bool raw = strip.compression == kRaw;
   return raw && tags.interpretation() == Photometric::kYCbCr && subsampled ? kUnsupported : kOk;
@@ -189,6 +188,10 @@ Size tfxJpegProbe(IPWState* state, Bytes strip) {
   JpegShape shape;
   const IpwResult started = iw_jpegStartDecode(state, jpeg, jpegSourceOver(strip), {}, &shape);
   return failed(started) ? Size() : shape.size;
+}
+
+bool tfxHasSeparatePlanes(const TfxTagSet& tags) {
+  return tags.planarConfiguration == kPlanar && tags.samplesPerPixel.value_or(1) > 1;
 }
 
 IoResult tfxGetFillColor(const TfxImage& image, FillValues* color) {

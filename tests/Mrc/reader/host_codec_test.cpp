@@ -158,6 +158,9 @@ TEST_F(HostCodecTest, IsNotAskedForWhatItCannotDecode) {
   EXPECT_EQ(reader.load(fileOf({uneven})), kNoSupport);
   EXPECT_EQ(reader.load(fileOf({imageOf(page.mask), foreign(page.mask)})), kNoSupport);
   EXPECT_EQ(reader.load(fileOf({foreign(noise(8, 8, 8, 4))})), kNoSupport);
+  constexpr uint16_t kPlanarConfiguration = 284;
+  const Image planes = foreign(noise(8, 8, 8, 3)).withTag({kPlanarConfiguration, Tag::kShort, {2}});
+  EXPECT_EQ(reader.load(fileOf({planes})), kNoSupport);
   EXPECT_EQ(reader.load(fileOf({foreign(page.mask)}, Container::kQdcf3)), kInternalError);
   EXPECT_EQ(codec.calls, Calls{});
 
