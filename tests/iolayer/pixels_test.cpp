@@ -95,7 +95,7 @@ TEST_F(Pixels, PaletteImagesKeepTheirIndicesAndReportTheirColors) {
 TEST_F(Pixels, OnlyTiffFxTakesAColorMapOfSmallValuesAsEightBits) {
   std::vector<uint32_t> map(48);
   std::iota(map.begin(), map.end(), 100);
-  const Image stored = imageOf(noise(4, 4, 4));
+  const Image stored = imageOf(noise(4, 4, 4)).withTag(shortTag(262, {3}));
   ASSERT_EQ(openImage(fileOf({stored.withTag(shortTag(320, map))})), kOk);
   EXPECT_EQ(image.palette[4], 117);
   ASSERT_EQ(openImage(fileOf({stored.withTag(shortTag(320, map))}, kQdcf3)), kOk);
@@ -103,6 +103,29 @@ TEST_F(Pixels, OnlyTiffFxTakesAColorMapOfSmallValuesAsEightBits) {
   map[17] = 0x1234;
   ASSERT_EQ(openImage(fileOf({stored.withTag(shortTag(320, map))})), kOk);
   EXPECT_EQ(image.palette[4], 0x12);
+}
+
+// TIFF gives gray no ColorMap; QDCF takes any image that has one for a palette.
+TEST_F(Pixels, TiffFxLeavesTheColorMapOfGrayUnused) {
+  for (const int depth : {4, 8}) {
+    const Picture levels = noise(11, 5, depth);
+    const std::vector<uint32_t> map(3 << depth, 0x8000);
+    for (const uint32_t photometric : {0U, 1U}) {
+      const Image gray = imageOf(levels).withTag(shortTag(262, {photometric}));
+      ASSERT_EQ(read(fileOf({gray.withTag(shortTag(320, map))})), kOk);
+      EXPECT_EQ(image.type, depth == 4 ? IoImageType::kGray4 : IoImageType::kGray8);
+      EXPECT_EQ(pixels, photometric == 1 ? levels : levels.inverted());
+      const std::vector<uint32_t> shortMap(map.begin(), map.end() - 1);
+      EXPECT_EQ(openImage(fileOf({gray.withTag(shortTag(320, shortMap))})), kOk);
+    }
+    const Image mapped = imageOf(levels).withTag(shortTag(262, {3}));
+    ASSERT_EQ(openImage(fileOf({mapped.withTag(shortTag(320, map))})), kOk);
+    EXPECT_EQ(image.type, depth == 4 ? IoImageType::kPalette4 : IoImageType::kPalette8);
+    const std::vector<uint32_t> shortMap(map.begin(), map.end() - 1);
+    EXPECT_EQ(openImage(fileOf({mapped.withTag(shortTag(320, shortMap))})), kCorrupt);
+    ASSERT_EQ(openImage(fileOf({imageOf(levels).withTag(shortTag(320, map))}, kQdcf3)), kOk);
+    EXPECT_EQ(image.type, depth == 4 ? IoImageType::kPalette4 : IoImageType::kPalette8);
+  }
 }
 
 TEST_F(Pixels, TiffFxDeliversThePolarityAskedFor) {

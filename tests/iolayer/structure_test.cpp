@@ -182,7 +182,7 @@ TEST_F(Structure, TagsAreCheckedBeforeTheyAreBelieved) {
       {longTag(279, {1, 2}), kCorrupt, kCorrupt},
       {longTag(320, {1, 2}), kCorrupt, kCorrupt},
       {longTag(320, {}), kOk, kCorrupt},
-      {shortTag(320, std::vector<uint32_t>(47)), kCorrupt, kCorrupt},
+      {shortTag(320, std::vector<uint32_t>(47)), kOk, kCorrupt},  // TIFF-FX gray has no map.
       {{433, Tag::kSignedRational, std::vector<uint32_t>(8, 1)}, kCorrupt},
       {{433, Tag::kRational, std::vector<uint32_t>(12, 1)}, kCorrupt},
       {shortTag(434, {1, 2}), kCorrupt},

@@ -17,8 +17,10 @@ using TfxImage = tiff::Image;
 using TfxImageDesc = tiff::ImageDesc;
 using TfxTagSet = tiff::TagSet;
 
-// Bits of NewSubfileType: a reduced-resolution copy (TIFF 6.0, section 8), an MRC layer (RFC 2301).
+// Bits of NewSubfileType: a reduced-resolution copy and a transparency mask (TIFF 6.0, section 8),
+// an MRC layer (RFC 2301).
 inline constexpr uint32_t kReducedSubfile = 0x01;
+inline constexpr uint32_t kTransparencySubfile = 0x04;
 inline constexpr uint32_t kLayeredSubfile = 0x10;
 
 // Bits of T4Options.
@@ -79,6 +81,13 @@ struct TfxDocument : tiff::Document {
 
 inline TfxDocument& tfxDocumentOf(const TfxPage& page) {
   return static_cast<TfxDocument&>(page.document);
+}
+
+// An MRC page says so in its primary IFD. Any other page is one image, as plain TIFF readers take
+// it: its SubIFDs are no layers, and its image's position does not move it.
+inline bool isMrcPage(const TfxPage& page) {
+  const TfxTagSet& tags = page.primary.tags;
+  return (tags.subfileType & kLayeredSubfile) != 0 || tags.imageLayer[0] != 0;
 }
 
 // The file's structure. `globalsLeft` is the number of global IFDs that may still be merged.

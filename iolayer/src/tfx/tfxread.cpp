@@ -40,6 +40,12 @@ IoResult readFirstReadablePage(TfxDocument& document) {
   return first;
 }
 
+// Which pixels of another image show (TIFF 6.0, section 8); no picture of its own.
+bool isTransparencyMask(const TfxTagSet& tags) {
+  return (tags.subfileType & kTransparencySubfile) != 0 &&
+         tags.interpretation() == tiff::Photometric::kTransparencyMask;
+}
+
 IoResult buildPage(TfxPage& page) {
   IoImageInfo primary;
   const uint32_t layer = page.primary.built ? page.primary.desc.layer : 0;
@@ -148,7 +154,8 @@ IoResult TFX_GetDocProperty(TfxDocument& document, std::optional<int32_t>* prope
 }
 
 IoResult TFX_ImageReadStart(TfxImage& image, IoReadOptions options) {
-  return tfxHasSeparatePlanes(image.tags) ? kUnsupported : tiff::startRead(image, options);
+  if (tfxHasSeparatePlanes(image.tags) || isTransparencyMask(image.tags)) return kUnsupported;
+  return tiff::startRead(image, options);
 }
 
 IoResult TFX_CompressedReadStrip(TfxImage& image, IoRows rows, IoBuffer* strip) {

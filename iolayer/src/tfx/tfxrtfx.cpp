@@ -23,6 +23,7 @@ IoResult readAndCheck(TfxImage& image) {
     if (desc.type == IoImageType::kBitonal && desc.layer % 2 == 1) desc.layer = tiff::kMaskLayer;
     if (desc.layer > tiff::kForegroundLayer) return kCorrupt;
     desc.order = 0;
+    if (!isMrcPage(image.page)) desc.position = {};
   }
   if (desc.type == IoImageType::kNone) return kUnsupported;
   // The even layers are masks.
@@ -61,6 +62,8 @@ bool isPreview(const TfxTagSet& tags) {
 // A SubIFD that is broken is left out without a word, and so is a preview. Lack of memory and a
 // failing stream are not a SubIFD's fault.
 IoResult buildLayerImages(TfxPage& page) {
+  MRC_TRY(tfxAddLayerCount(page.layerCounts, page.primary.desc.layer, 1));
+  if (!isMrcPage(page)) return kOk;
   const TfxFile& file = page.document.file;
   const uint64_t streamFailures = file.streamFailures();
   Places places(file.allocator());
@@ -81,7 +84,6 @@ IoResult buildLayerImages(TfxPage& page) {
   if (page.account.isOverdrawn()) return kCorrupt;
 
   tiff::sortByLayerAndOrder(page.images);
-  MRC_TRY(tfxAddLayerCount(page.layerCounts, page.primary.desc.layer, 1));
   for (Owned<TfxImage>& image : page.images) {
     image->desc.order = tiff::imageCountOf(page.layerCounts, image->desc.layer);
     MRC_TRY(tfxAddLayerCount(page.layerCounts, image->desc.layer, 1));

@@ -163,6 +163,13 @@ IoResult includeTilePadding(const TfxTagSet& tags, TfxImageDesc& desc) {
   return kOk;
 }
 
+// TIFF 6.0 gives gray no ColorMap. Plain TIFF readers show such an image in gray, and so does this
+// one.
+void dropGrayColorMap(TfxTagSet& tags) {
+  const auto gray = {tiff::Photometric::kWhiteIsZero, tiff::Photometric::kBlackIsZero};
+  if (tags.photometric && isAmong(tags.interpretation(), gray)) tags.colorMap = {};
+}
+
 }  // namespace
 
 // Some writers end the chain of pages with a link back into it, or out of the file; the pages that
@@ -218,6 +225,7 @@ IoResult tfxReadImageTags(TfxImage& image) {
 }
 
 IoResult tfxFillImageDesc(TfxImage& image) {
+  dropGrayColorMap(image.tags);
   const TfxTagSet& tags = image.tags;
   MRC_TRY(describe(image, dpiOf(tags.xResolution, tags), dpiOf(tags.yResolution, tags),
                    tiff::ColorMapRange::k8Or16Bits));

@@ -19,6 +19,7 @@ enum class Photometric : uint16_t {
   kBlackIsZero = 1,
   kRgb = 2,
   kPalette = 3,
+  kTransparencyMask = 4,
   kSeparated = 5,
   kYCbCr = 6,
   kCieLab = 8,

@@ -6,13 +6,17 @@
 namespace mrc::test {
 namespace {
 
-// A page that libtiff writes, with smaller copies of itself in its SubIFDs.
+// A page that libtiff writes, with smaller pictures in its SubIFDs.
 struct TiffPage {
   Picture picture;
   int previews = 0;  // Each half as large as the one before.
+  uint32_t previewType = FILETYPE_REDUCEDIMAGE;
+  int previewDepth = 0;  // That of the page, unless given.
+  float position = 0;    // In inches across and down, which a plain page ignores.
 };
 
-void writeImage(TIFF* tiff, const Picture& picture, uint32_t subfileType, int subIfds) {
+void writeImage(TIFF* tiff, const Picture& picture, uint32_t subfileType, int subIfds,
+                float position = 0) {
   const bool bitonal = picture.depth == 1;
   int photometric = bitonal ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
   if (picture.channels == 3) photometric = PHOTOMETRIC_RGB;
@@ -25,6 +29,10 @@ void writeImage(TIFF* tiff, const Picture& picture, uint32_t subfileType, int su
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, bitonal ? COMPRESSION_CCITTFAX4 : COMPRESSION_NONE);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 4);
+  if (position != 0) {
+    TIFFSetField(tiff, TIFFTAG_XPOSITION, position);
+    TIFFSetField(tiff, TIFFTAG_YPOSITION, position);
+  }
   if (subIfds != 0) {
     const std::vector<toff_t> placeholders(subIfds);
     TIFFSetField(tiff, TIFFTAG_SUBIFD, subIfds, placeholders.data());
@@ -41,13 +49,14 @@ ByteString writtenByLibtiff(const std::vector<TiffPage>& pages) {
   {
     const TiffHandle tiff = file.open("w");
     for (const TiffPage& page : pages) {
-      writeImage(tiff.get(), page.picture, 0, page.previews);
+      writeImage(tiff.get(), page.picture, 0, page.previews, page.position);
       Size size = {page.picture.width, page.picture.height};
       for (int i = 0; i < page.previews; ++i) {
         size = {(size.width + 1) / 2, (size.height + 1) / 2};
         const Picture& full = page.picture;
-        const Picture preview = noise(size.width, size.height, full.depth, full.channels, i + 2);
-        writeImage(tiff.get(), preview, FILETYPE_REDUCEDIMAGE, 0);
+        const int depth = page.previewDepth ? page.previewDepth : full.depth;
+        const Picture preview = noise(size.width, size.height, depth, full.channels, i + 2);
+        writeImage(tiff.get(), preview, page.previewType, 0);
       }
     }
   }
@@ -177,11 +186,16 @@ TEST_F(TiffPages, APageThatCannotBeReadAnswersWhenSelectedAndTheOthersShow) {
   EXPECT_EQ(reader.open(writtenByLibtiff({{unreadable}, {unreadable}})), kInternalError);
 }
 
-TEST_F(TiffPages, SmallerCopiesInSubIfdsAreNoLayers) {
+// Only a page that its first IFD marks as MRC has layers.
+TEST_F(TiffPages, APlainPageIsItsOwnImageWhereverItsPositionAndWhateverItsSubIfds) {
   const TiffPage cases[] = {
       {noise(16, 12, 8, 3), 1},
       {noise(16, 12, 8), 2},
       {blots(64, 20), 1},
+      {noise(16, 12, 8, 3), 1, 0},
+      {blots(64, 20), 1, 0, 8},
+      {blots(64, 20), 0, 0, 0, 0.05F},
+      {noise(16, 12, 8, 3), 1, 0, 0, 0.05F},
   };
   for (const TiffPage& stored : cases) {
     SCOPED_TRACE(&stored - cases);
@@ -192,6 +206,7 @@ TEST_F(TiffPages, SmallerCopiesInSubIfdsAreNoLayers) {
       items += reader->GetLayerItemCount(layer);
     }
     EXPECT_EQ(items, 1u);
+    EXPECT_EQ(reader.pageSize(), (Size{stored.picture.width, stored.picture.height}));
     EXPECT_EQ(reader.render().picture, readByLibtiff(file).at(0));
   }
 }
