@@ -153,7 +153,7 @@ TEST_F(SharedData, DamagedDirectoriesAndBlocksAreRefused) {
     IoResult result;
   } cases[] = {
       {tag, 0, kOutOfSequence}, {first + 2 + 2 * 16, first, kCorrupt},
-      {entry, 4, kCorrupt},     {entry, 0x7000'0000, kReadError},
+      {entry, 4, kCorrupt},     {entry, 0x7000'0000, kCorrupt},
       {entry + 8, 2, kCorrupt}, {item, 0x201, kUnsupported},
       {item + 1, 3, kCorrupt},  {item, 0xFFFF'FF01, kCorrupt},
   };

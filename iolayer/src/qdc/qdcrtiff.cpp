@@ -61,7 +61,7 @@ IoResult readImageTags(Image& image) {
   }
   image.desc.compression = compressionOf(tags);
   return describe(image, tiff::roundedValue(tags.xResolution), tiff::roundedValue(tags.yResolution),
-                  tiff::ColorMapRange::k16Bits);
+                  tiff::ColorMapRange::k16Bits, tiff::TileRows::kUnlessRowsPerStrip);
 }
 
 // The chain of version 2's further items, whose tags can wait until they are asked for.

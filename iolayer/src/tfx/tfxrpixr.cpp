@@ -140,6 +140,15 @@ IoResult fillRows(const TfxImage& image, const Band& band) {
   return fromLibrary(w_fillPixrRect(image.work->state, &band.raster(), &rows, color));
 }
 
+// A strip without bytes takes the fill colour. A JPEG strip holds at least its markers, so on a
+// plain page one without them is damage, unless the image names a fill colour; in an MRC page a
+// strip without data is how a flat layer is stored.
+bool fillsEmptyStrips(const TfxImage& image) {
+  const TfxTagSet& tags = image.tags;
+  if (image.desc.compression != kJpeg || !tags.fillColor.empty()) return true;
+  return !tags.defaultImageColor.empty() || isMrcPage(image.page);
+}
+
 IoResult drawImage(IPWState* state, const TfxImage& image, PIXR* pixels, Box area, PIXR* layer) {
   if (!boxOf(shapeOf(*layer).size()).contains(area)) return kInternalError;
   const RopCode code = image.desc.compression == kJpeg ? kRopCopy : kRopOr;
@@ -208,8 +217,7 @@ IoResult tfxGetFillColor(const TfxImage& image, FillValues* color) {
 }
 
 IoResult tfxReadStrip(TfxImage& image, tiff::Extent strip, const Band& band) {
-  // A JPEG strip holds at least its markers, so one without bytes is damage and not a fill.
-  if (strip.size == 0) return image.desc.compression == kJpeg ? kCorrupt : fillRows(image, band);
+  if (strip.size == 0) return fillsEmptyStrips(image) ? fillRows(image, band) : kCorrupt;
   MRC_TRY(tfxReadCompressedStrip(image, strip, image.work->strip));
   return tfxDecompressStrip(image, codedStripOf(image), band);
 }

@@ -228,7 +228,7 @@ IoResult tfxFillImageDesc(TfxImage& image) {
   dropGrayColorMap(image.tags);
   const TfxTagSet& tags = image.tags;
   MRC_TRY(describe(image, dpiOf(tags.xResolution, tags), dpiOf(tags.yResolution, tags),
-                   tiff::ColorMapRange::k8Or16Bits));
+                   tiff::ColorMapRange::k8Or16Bits, tiff::TileRows::kTileLength));
 
   TfxImageDesc& desc = image.desc;
   const bool placed = (tags.subfileType & kLayeredSubfile) != 0 && tags.imageLayer[0] != 0;

@@ -55,12 +55,17 @@ IoResult describePosition(Image& image) {
   return kOk;
 }
 
-// A tile is taken as a strip. A tiled image's blocks are TileLength rows high, whatever a stray
-// RowsPerStrip says (TIFF 6.0, section 15).
-IoResult describeStrips(Image& image) {
+uint32_t rowsPerBlock(const TagSet& tags, TileRows tileRows) {
+  const uint32_t rows = tags.rowsPerStrip.value_or(0);
+  if (tileRows == TileRows::kTileLength) return tags.isTiled() ? tags.tileLength : rows;
+  return rows == 0 && tags.tiles.count != 0 ? tags.tileLength : rows;
+}
+
+// A tile is taken as a strip.
+IoResult describeStrips(Image& image, TileRows tileRows) {
   const TagSet& tags = image.tags;
   const std::span<const uint32_t> rowCounts = tags.stripRowCounts.span();
-  uint32_t rows = tags.isTiled() ? tags.tileLength : tags.rowsPerStrip.value_or(0);
+  uint32_t rows = rowsPerBlock(tags, tileRows);
   if (rows == 0 && (rowCounts.empty() || rowCounts[0] == tags.length)) rows = tags.length;
   image.desc.rowsPerStrip = static_cast<int32_t>(std::min(rows, tags.length));
   if (rows != 0) return kOk;
@@ -99,7 +104,8 @@ bool holdsBytes(std::span<const uint16_t> values, ColorMapRange range) {
          std::ranges::all_of(values, [](uint16_t v) { return v <= UINT8_MAX; });
 }
 
-IoResult describe(Image& image, uint64_t xDpi, uint64_t yDpi, ColorMapRange range) {
+IoResult describe(Image& image, uint64_t xDpi, uint64_t yDpi, ColorMapRange range,
+                  TileRows tileRows) {
   const TagSet& tags = image.tags;
   if (std::max<uint64_t>({xDpi, yDpi, tags.width, tags.length}) > INT32_MAX) return kCorrupt;
 
@@ -109,7 +115,7 @@ IoResult describe(Image& image, uint64_t xDpi, uint64_t yDpi, ColorMapRange rang
   desc.storedWidth = desc.size.width;
   desc.type = typeOf(tags);
   MRC_TRY(describePosition(image));
-  MRC_TRY(describeStrips(image));
+  MRC_TRY(describeStrips(image, tileRows));
   return narrowColorMap(image, range);
 }
 

@@ -22,9 +22,15 @@ enum class ColorMapRange { k16Bits, k8Or16Bits };
 // Whether a ColorMap's values are 8-bit ones: with k8Or16Bits, when all of them fit in a byte.
 bool holdsBytes(std::span<const uint16_t> values, ColorMapRange range);
 
+// How many rows a tiled image has in each of the tiles that it is read in as strips. In TIFF they
+// are TileLength, whatever a stray RowsPerStrip says (TIFF 6.0, section 15); QDCF takes TileLength
+// only where RowsPerStrip is 0.
+enum class TileRows { kTileLength, kUnlessRowsPerStrip };
+
 // Fills in resolution, position, size, strips and type. Whatever cannot be represented, and a
 // short ColorMap, answers kCorrupt.
-IoResult describe(Image& image, uint64_t xDpi, uint64_t yDpi, ColorMapRange range);
+IoResult describe(Image& image, uint64_t xDpi, uint64_t yDpi, ColorMapRange range,
+                  TileRows tileRows);
 
 inline constexpr IoDpi kDefaultResolution = {kDefaultDpi, kDefaultDpi};
 

@@ -73,7 +73,7 @@ IoResult File::readBlock(Extent extent, IoBuffer& block, size_t headroom) const 
 IoResult File::readImageData(Extent extent, IoBuffer& block, size_t headroom) const {
   const uint64_t failures = streamFailures_;
   const IoResult result = readBlock(extent, block, headroom);
-  return isStreamError(result) && streamFailures_ == failures ? kCorrupt : result;
+  return endedWithin(result, failures) ? kCorrupt : result;
 }
 
 bool File::justifies(uint64_t bytes) const {

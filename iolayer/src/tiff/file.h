@@ -41,6 +41,11 @@ class File {
   // How many reads have failed other than by passing the file's end. The codes cannot tell the two
   // apart, so whoever would pass over a broken structure checks that this has not grown.
   uint64_t streamFailures() const { return streamFailures_; }
+  // Whether a read that answered `result` failed only because the file ends inside what it asked
+  // for. `failures` is what streamFailures() was before it.
+  bool endedWithin(IoResult result, uint64_t failures) const {
+    return isStreamError(result) && streamFailures_ == failures;
+  }
   uint64_t bytesRequested() const { return bytesRequested_; }
   // Whether reading this much for one purpose is in proportion to the file. TIFF 6.0 (section 7)
   // has no data referenced from two places. Sharing a palette or a blank strip is harmless all the

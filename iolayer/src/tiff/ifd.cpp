@@ -17,6 +17,17 @@ IoResult locateEntries(const File& file, uint32_t ifd, Extent* entries) {
   return kOk;
 }
 
+// A file that ends inside the link behind an IFD's whole entries ends the chain there, as other
+// readers take it. A failing stream still answers.
+IoResult readLink(const File& file, const Extent& entries, uint32_t* next) {
+  const uint64_t failures = file.streamFailures();
+  const IoResult read = readNumber(file, entries.offset + entries.size, next);
+  if (!file.endedWithin(read, failures)) return read;
+  *next = 0;
+  uint8_t last = 0;  // Of the entries, or of the count where there are none.
+  return file.read(entries.offset + entries.size - 1, {&last, 1});
+}
+
 }  // namespace
 
 FieldLayout layoutOf(FieldType type) {
@@ -29,7 +40,15 @@ IoResult Ifd::read(const File& file, uint32_t offset) {
   Extent entries;
   MRC_TRY(locateEntries(file, offset, &entries));
   order_ = file.order();
-  return file.readBlock({entries.offset, entries.size + kLinkBytes}, bytes_);
+  const uint64_t failures = file.streamFailures();
+  const IoResult read = file.readBlock({entries.offset, entries.size + kLinkBytes}, bytes_);
+  if (!failed(read)) {
+    next_ = ByteReader(bytes_.span().last(kLinkBytes), order_).u32();
+    return kOk;
+  }
+  if (!file.endedWithin(read, failures)) return read;
+  next_ = 0;  // As readLink takes a link that the file cuts short.
+  return file.readBlock(entries, bytes_);
 }
 
 size_t Ifd::size() const { return bytes_.size() / kEntryBytes; }
@@ -41,12 +60,10 @@ Entry Ifd::operator[](size_t index) const {
   return entry;
 }
 
-uint32_t Ifd::next() const { return ByteReader(bytes_.span().last(kLinkBytes), order_).u32(); }
-
 IoResult readIfdLink(const File& file, uint32_t offset, uint32_t* next) {
   Extent entries;
   MRC_TRY(locateEntries(file, offset, &entries));
-  return readNumber(file, entries.offset + entries.size, next);
+  return readLink(file, entries, next);
 }
 
 IoResult TagValue::checkType(size_t placeBytes) const {

@@ -52,13 +52,15 @@ class Ifd {
 
   size_t size() const;
   Entry operator[](size_t index) const;
-  uint32_t next() const;
+  uint32_t next() const { return next_; }
 
  private:
-  IoBuffer bytes_;  // All after the count.
+  IoBuffer bytes_;  // All after the count; the link too, unless the file cuts it short.
+  uint32_t next_ = 0;
   std::endian order_ = std::endian::little;
 };
 
+// The offset of the IFD after the one at `offset`, or 0. A file that ends inside it ends the chain.
 IoResult readIfdLink(const File& file, uint32_t offset, uint32_t* next);
 
 enum class BadLink { kFails, kEndsChain };

@@ -20,6 +20,7 @@ constexpr size_t kFullJpegTableBytes = 4096;
 
 // Rows are delivered from the top down, each from the left (TIFF 6.0, section 8: Orientation).
 constexpr uint16_t kTopLeft = 1;
+constexpr uint16_t kUndefinedOrientation = 0;  // No value of TIFF's, so the default stands.
 
 IoResult prepareWorkspace(Image& image) {
   if (image.work) return kOk;
@@ -157,7 +158,8 @@ IoResult drawImages(Image& first, const IoImageInfo& layer, const AssemblyRules&
 IoResult startRead(Image& image, IoReadOptions options) {
   if (image.reading) return kOutOfSequence;
   // Stored in any other orientation, the picture would come out mirrored or turned.
-  if (image.tags.orientation.value_or(kTopLeft) != kTopLeft) return kUnsupported;
+  const uint16_t orientation = image.tags.orientation.value_or(kTopLeft);
+  if (orientation != kTopLeft && orientation != kUndefinedOrientation) return kUnsupported;
   MRC_TRY(prepareWorkspace(image));
   image.options = options;
   image.surplusBytes = 0;

@@ -96,16 +96,17 @@ IoResult readSharedNumbers(const File& file, ByteReader& prefix, Buffer<uint32_t
 IoResult readSharedItem(const File& file, Extent item, FirstCheck first, IoSharedData* shared) {
   if (item.size < kItemHeaderBytes) return kCorrupt;
   const Extent body = {item.offset + kItemHeaderBytes, item.size - kItemHeaderBytes};
-  Record header;
-  MRC_TRY(header.read(file, item.offset, kItemHeaderBytes));
+  // An item is read as a strip is, since it is a part of the strips that name it.
+  IoBuffer block;
+  MRC_TRY(file.readImageData({item.offset, kItemHeaderBytes}, block));
+  ByteReader header = file.fieldsOf(block.span());
   const uint8_t flag = header.u8();
   const uint32_t length = header.u32();
   if (first == FirstCheck::kFlag && flag != 0) return kUnsupported;
   if (length > body.size) return kCorrupt;
   if (flag != 0) return kUnsupported;
 
-  IoBuffer block;
-  MRC_TRY(file.readBlock(body, block));
+  MRC_TRY(file.readImageData(body, block));
   *shared = {std::move(block), length};
   return kOk;
 }

@@ -1,4 +1,7 @@
 // Decoding items: polarity, masks, layers of several images, and what cannot be decoded.
+#include <algorithm>
+
+#include "base/bytes.h"
 #include "tests/Mrc/reader/fixture.h"
 
 namespace mrc::test {
@@ -6,11 +9,47 @@ namespace {
 
 constexpr uint16_t kCompressionTag = 259;
 constexpr uint16_t kPhotometricTag = 262;
+constexpr uint16_t kStripOffsetsTag = 273;
 constexpr uint16_t kRowsPerStripTag = 278;
 constexpr uint16_t kStripByteCountsTag = 279;
+constexpr uint16_t kTileWidthTag = 322;
+constexpr uint16_t kTileLengthTag = 323;
+constexpr uint16_t kTileOffsetsTag = 324;
+constexpr uint16_t kTileByteCountsTag = 325;
 constexpr uint16_t kStripRowCountsTag = 559;
 
 using DecodeTest = ReaderTest;
+
+// Where a little-endian file holds `bytes`.
+ByteString::iterator find(ByteString& file, const ByteString& bytes) {
+  const auto at = std::search(file.begin(), file.end(), bytes.begin(), bytes.end());
+  EXPECT_NE(at, file.end());
+  return at;
+}
+
+ByteString fieldsOf(uint32_t first, uint32_t second) {
+  ByteString fields(8);
+  store(&fields[0], first);
+  store(&fields[4], second);
+  return fields;
+}
+
+// The image's strips, whose long offsets and counts are retagged as those of tiles.
+ByteString asTiles(ByteString file, uint32_t strips) {
+  for (const auto& [strip, tile] : {std::pair{kStripOffsetsTag, kTileOffsetsTag},
+                                   {kStripByteCountsTag, kTileByteCountsTag}}) {
+    store(&*find(file, fieldsOf(strip | Tag::kLong << 16, strips)), tile);
+  }
+  return file;
+}
+
+// With the directory's extent of the item that holds `data` running past the file's end.
+ByteString withItemPastTheEnd(ByteString file, const ByteString& data) {
+  constexpr uint32_t kHeaderBytes = 5;
+  const auto item = static_cast<uint32_t>(find(file, data) - file.begin() - kHeaderBytes);
+  store(&*find(file, fieldsOf(kHeaderBytes + data.size(), item)), uint32_t{60'000});
+  return file;
+}
 
 TEST_F(DecodeTest, TiffGrayShowsAsItsPhotometricTagSays) {
   for (const auto& [depth, format] : {std::pair{4, kFormatGray4}, {8, kFormatGray8}}) {
@@ -39,6 +78,35 @@ TEST_F(DecodeTest, StripsOfUnevenHeightDecode) {
                           .withoutTag(kRowsPerStripTag)
                           .withTag({kStripRowCountsTag, Tag::kLong, {7, 83}});
   EXPECT_EQ(renderPage(fileOf({image}), {kFormatBitonal}).picture, page.mask);
+}
+
+// QDCF takes TileLength only where RowsPerStrip is 0.
+TEST_F(DecodeTest, QdcfTilesAreRowsPerStripHighOrElseTileLength) {
+  const Picture bits = noise(16, 8, 1);
+  const Image tiles = imageOf(bits, Coding::kT6, 4).withTag({kTileWidthTag, Tag::kLong, {16}});
+  const Image cases[] = {
+      tiles,
+      tiles.withTag({kTileLengthTag, Tag::kLong, {8}}),
+      tiles.withoutTag(kRowsPerStripTag).withTag({kTileLengthTag, Tag::kLong, {4}}),
+  };
+  for (const Image& image : cases) {
+    SCOPED_TRACE(&image - cases);
+    const ByteString file = asTiles(fileOf({image}, Container::kQdcf3), 2);
+    EXPECT_EQ(renderPage(file, {kFormatBitonal}).picture, bits);
+  }
+}
+
+TEST_F(DecodeTest, ASharedItemPastTheFilesEndIsDamageAsAStripIs) {
+  const ByteString data(8, 0xA0);
+  for (const auto& [container, coding] :
+       {std::pair{Container::kTiffFx, Coding::kJbig2}, {Container::kQdcf3, Coding::kToken}}) {
+    SCOPED_TRACE(static_cast<int>(coding));
+    Document document = documentOf({codedImage(page.mask, coding, {{{1, 2, 3}, {0}}})});
+    document.container = container;
+    document.sharedData = {data};
+    EXPECT_EQ(reader.load(withItemPastTheEnd(document.write(), data)), kBadFileFormat);
+  }
+  expectStillUsable();
 }
 
 TEST_F(DecodeTest, AMaskOfSeveralImagesIsRenderedFromTheWholeLayer) {

@@ -99,13 +99,47 @@ std::vector<uint32_t> pageIfdsOf(const ByteString& file) {
   return ifds;
 }
 
+uint32_t linkOf(const ByteString& file, uint32_t ifd) {
+  return ifd + 2 + 12 * load<uint16_t>(&file[ifd]);
+}
+
 ByteString relinked(ByteString file, const Relink& relink) {
   constexpr uint32_t kFirstLink = 4;
   const std::vector<uint32_t> ifds = pageIfdsOf(file);
   const uint32_t from = relink.from < 0 ? 0 : ifds[relink.from];
-  const uint32_t link = relink.from < 0 ? kFirstLink : from + 2 + 12 * load<uint16_t>(&file[from]);
+  const uint32_t link = relink.from < 0 ? kFirstLink : linkOf(file, from);
   store(&file[link], relink.to(ifds, static_cast<uint32_t>(file.size())));
   return file;
+}
+
+// The last page's IFD moved to the end of the file, which ends `kept` bytes into its link.
+ByteString cutInLastLink(ByteString file, uint32_t kept) {
+  const std::vector<uint32_t> ifds = pageIfdsOf(file);
+  const uint32_t last = ifds.back();
+  file.resize(file.size() + file.size() % 2);  // An IFD begins on a word boundary.
+  const auto moved = static_cast<uint32_t>(file.size());
+  const ByteString ifd(file.begin() + last, file.begin() + linkOf(file, last) + kept);
+  file.insert(file.end(), ifd.begin(), ifd.end());
+  store(&file[linkOf(file, ifds.end()[-2])], moved);
+  return file;
+}
+
+// Reads each page, and one more, as libtiff reads them.
+void expectPagesAsLibtiffHasThem(Reader& reader, const ByteString& file, size_t pages) {
+  const std::vector<Picture> shown = readByLibtiff(file);
+  ASSERT_EQ(shown.size(), pages);
+  if (pages == 0) {
+    EXPECT_EQ(reader.open(file), QK_RESULT::kInternalError);
+    return;
+  }
+  ASSERT_EQ(reader.open(file), QK_RESULT::kOk);
+  ASSERT_EQ(reader.pageCount(), pages);
+  for (uint32_t index = 0; index < pages; ++index) {
+    ASSERT_EQ(reader->SelectPage(index), QK_RESULT::kOk);
+    ASSERT_EQ(reader.decodeAll(), QK_RESULT::kOk);
+    EXPECT_EQ(reader.render().picture, shown[index]) << index;
+  }
+  EXPECT_EQ(reader->SelectPage(pages), QK_RESULT::kInternalError);
 }
 
 TEST_F(TiffPages, AChainOfPagesEndsWhereItLoopsOrLeavesTheFile) {
@@ -122,21 +156,12 @@ TEST_F(TiffPages, AChainOfPagesEndsWhereItLoopsOrLeavesTheFile) {
   const ByteString sound = writtenByLibtiff(kThreePages);
   for (const Relink& relink : cases) {
     SCOPED_TRACE(&relink - cases);
-    const ByteString file = relinked(sound, relink);
-    const std::vector<Picture> shown = readByLibtiff(file);
-    ASSERT_EQ(shown.size(), relink.pages);
-    if (relink.pages == 0) {
-      EXPECT_EQ(reader.open(file), kInternalError);
-      continue;
-    }
-    ASSERT_EQ(reader.open(file), kOk);
-    ASSERT_EQ(reader.pageCount(), relink.pages);
-    for (uint32_t index = 0; index < relink.pages; ++index) {
-      ASSERT_EQ(reader->SelectPage(index), kOk);
-      ASSERT_EQ(reader.decodeAll(), kOk);
-      EXPECT_EQ(reader.render().picture, shown[index]) << index;
-    }
-    EXPECT_EQ(reader->SelectPage(relink.pages), kInternalError);
+    expectPagesAsLibtiffHasThem(reader, relinked(sound, relink), relink.pages);
+  }
+  // A file that ends inside the last link, after whole entries, ends the chain there.
+  for (uint32_t kept = 0; kept <= 4; ++kept) {
+    SCOPED_TRACE(kept);
+    expectPagesAsLibtiffHasThem(reader, cutInLastLink(sound, kept), 3);
   }
 }
 

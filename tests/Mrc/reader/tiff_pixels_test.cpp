@@ -1,4 +1,5 @@
 // TIFF pages laid out as other writers lay them out: shown as libtiff shows them, or refused.
+#include <array>
 #include <functional>
 
 #include "tests/Mrc/reader/libtiff_files.h"
@@ -11,7 +12,12 @@ namespace {
 
 using enum QK_RESULT;
 
+constexpr uint16_t kSubfileTypeTag = 254;
 constexpr uint16_t kPhotometricTag = 262;
+constexpr uint16_t kOrientationTag = 274;
+constexpr uint16_t kDefaultImageColorTag = 434;
+constexpr uint16_t kFillColorTag = 34700;
+constexpr uint16_t kImageLayerTag = 34732;
 constexpr uint16_t kColorMapTag = 320;
 constexpr uint16_t kSubsamplingTag = 530;
 constexpr uint16_t kReferenceTag = 532;
@@ -104,6 +110,11 @@ Image twoColors(const Picture& bits, Coding coding, ByteString palette) {
 
 ByteString pageOf(const Image& image) { return documentOf({image}).write(); }
 
+// Without the marks of an MRC layer, which the writer gives every image.
+Image plain(const Image& image) {
+  return image.withoutTag(kSubfileTypeTag).withoutTag(kImageLayerTag);
+}
+
 // libtiff writes the first strip straight behind the header.
 ByteString withStripStart(ByteString file, const ByteString& bytes) {
   std::ranges::copy(bytes, file.begin() + 8);
@@ -151,6 +162,16 @@ TEST(TiffPixels, APageShowsAsLibtiffShowsItOrAnswersWhyNot) {
     return Layout{photometric, compression, PLANARCONFIG_CONTIG, true};
   };
   const ByteString rgb = {0, 0, 0, 255, 255, 255};
+  const auto flat = [](std::array<int, 3> color) {
+    return Picture::of(17, 9, 8, 3, [=](int, int, int c) { return color.at(c); });
+  };
+  const Picture ink = noise(17, 9, 1);
+  const Image emptyJpeg = codedImage(photo, Coding::kJpeg, {{}})
+                              .withTag(shortTag(kPhotometricTag, {PHOTOMETRIC_RGB}));
+  const Image filled = emptyJpeg.withTag(shortTag(kFillColorTag, {30, 200, 90}));
+  const Picture inked = Picture::of(17, 9, 8, 3, [&](int x, int y, int c) {
+    return ink.at(x, y) ? 0 : flat({30, 200, 90}).at(x, y, c);
+  });
   const Case cases[] = {
       // Photometric RGB means R, G and B, whatever the JPEG components are numbered.
       {"RGB JPEG, components 0 to 2",
@@ -195,6 +216,18 @@ TEST(TiffPixels, APageShowsAsLibtiffShowsItOrAnswersWhyNot) {
                  {kReferenceTag, Tag::kRational, {0, 1, 255, 1, 9, 1, 9, 1, 128, 1, 255, 1}}}),
        kBadFileFormat},
 
+      // A JPEG strip of no bytes is damage, unless a fill colour or an MRC page gives it a colour.
+      {"JPEG without data on a plain page", pageOf(plain(emptyJpeg)), kBadFileFormat},
+      {"JPEG without data, with a fill colour", pageOf(plain(filled)), kOk, 0, flat({30, 200, 90})},
+      {"JPEG without data, with DefaultImageColor",
+       pageOf(plain(emptyJpeg.withTag(shortTag(kDefaultImageColorTag, {0, 128, 96})))), kOk, 0,
+       flat({0, 0, 0})},
+      {"JPEG without data in an MRC page", pageOf(emptyJpeg), kOk, 0, flat({255, 255, 255})},
+      {"JPEG without data in the layers of an MRC page",
+       documentOf({imageOf(ink), filled.inLayer(kBackground), emptyJpeg.inLayer(kForeground)})
+           .write(),
+       kOk, 0, inked},
+
       // Separate planes, and tiles side by side.
       {"planes", libtiffFile(samples, {PHOTOMETRIC_RGB, COMPRESSION_NONE, PLANARCONFIG_SEPARATE}),
        kNoSupport},
@@ -228,6 +261,11 @@ TEST(TiffPixels, APageShowsAsLibtiffShowsItOrAnswersWhyNot) {
        withStripStart(libtiffFile(bits, {PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4}),
                       {0x02, 0xFF}),
        kBadFileFormat},
+
+      // TIFF defines no Orientation 0, which is left as if it were absent.
+      {"Orientation 0", pageOf(imageOf(samples).withTag(shortTag(kOrientationTag, {0})))},
+      {"Orientation 3", pageOf(imageOf(samples).withTag(shortTag(kOrientationTag, {3}))),
+       kNoSupport},
 
       // JPEG processes beyond sequential 8-bit Huffman coding.
       {"lossless JPEG", grayJpegPage(withFrame(grayJpeg, 0xC3)), kNoSupport},
