@@ -59,11 +59,16 @@ fuzz:
 	build/fuzz/fuzz/write_seeds build/fuzz/work
 	@printf '%s\n' $(FUZZ_TARGETS) | xargs -P $(JOBS) -n 1 fuzz/run build/fuzz $(FUZZ_SECONDS)
 
+# clang-tidy counts the diagnostics of every header it passes over, even under --quiet; only the
+# findings are kept.
+lint: SHELL := /bin/bash
+lint: .SHELLFLAGS := -o pipefail -c
 lint:
 	@scripts/require-packages $(CLANG_PACKAGES) git clang-format clang-tidy
 	@clang-format --dry-run --Werror $(SOURCES)
 	cmake --preset sanitize
-	@printf '%s\n' $(LIBRARY_UNITS) | xargs -P $(JOBS) -n 4 clang-tidy -p build/sanitize --quiet
+	@printf '%s\n' $(LIBRARY_UNITS) | xargs -P $(JOBS) -n 4 clang-tidy -p build/sanitize --quiet 2>&1 | \
+	  { grep -v -E '^[0-9]+ warnings? generated\.$$' || true; }
 
 format:
 	@scripts/require-packages git clang-format

@@ -165,6 +165,15 @@ void writePage(IMrcReader& reader, const Options& options) {
   require(out.flush().good(), "cannot write " + options.picture);
 }
 
+// BigTIFF is TIFF with 64-bit offsets (version 43), which the library does not read.
+bool isBigTiff(IMrcStream& stream) {
+  constexpr uint8_t kLittleEndian[] = {'I', 'I', 43, 0};
+  constexpr uint8_t kBigEndian[] = {'M', 'M', 0, 43};
+  uint8_t header[sizeof kLittleEndian] = {};
+  if (stream.Seek(0) != 0 || stream.Read(header, sizeof header) != sizeof header) return false;
+  return std::ranges::equal(header, kLittleEndian) || std::ranges::equal(header, kBigEndian);
+}
+
 void run(const Options& options) {
   FileStream stream(options.document);  // Declared first, so that it outlives the reader.
   IMrcReader* created = nullptr;
@@ -177,7 +186,9 @@ void run(const Options& options) {
   uint32_t type = kDocumentUnknown;
   const QK_RESULT opened = reader->Open(&stream, &pages, 0);
   check(reader->GetDocumentType(&type), "cannot tell the document's type");
-  require(type != kDocumentUnknown, options.document + " is neither TIFF-FX nor QDCF");
+  require(type != kDocumentUnknown,
+          options.document + (isBigTiff(stream) ? " is BigTIFF, which mrcreader does not read"
+                                                : " is neither TIFF-FX nor QDCF"));
   check(opened, options.document + " is damaged");
   std::cout << options.document << ": " << (type == kDocumentTiffFx ? "TIFF-FX" : "QDCF") << '\n';
   for (uint32_t index = 0; index < pages; ++index) describePage(*reader, index);

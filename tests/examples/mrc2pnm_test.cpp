@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "tests/support/jpeg_encoder.h"
@@ -44,6 +45,12 @@ TEST(Example, FollowsItsOptionsAndSaysWhatIsWrong) {
   EXPECT_EQ(run("-p 2"), "mrc2pnm: there is no page 2\n");
   EXPECT_EQ(run("", "/dev/null"), "mrc2pnm: /dev/null is neither TIFF-FX nor QDCF\n");
   EXPECT_TRUE(run("-f sepia").starts_with("mrc2pnm: usage:"));
+
+  const std::string bigTiff = testing::TempDir() + "big.tif";
+  std::ofstream(bigTiff, std::ios::binary)
+      << std::string("MM\0\x2B\0\x08\0\0\0\0\0\0\0\0\0\x10", 16);
+  EXPECT_EQ(run("", bigTiff),
+            "mrc2pnm: " + bigTiff + " is BigTIFF, which mrcreader does not read\n");
 }
 
 }  // namespace

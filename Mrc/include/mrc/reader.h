@@ -1,4 +1,5 @@
-// The public interface of mrcreader, which reads Mixed Raster Content (ITU-T T.44) documents.
+// The public interface of mrcreader, which reads Mixed Raster Content (ITU-T T.44) documents. It
+// needs C++17 or later.
 //
 // A host calls, in this order:
 //
@@ -28,7 +29,9 @@ namespace mrc {
 enum class [[nodiscard]] QK_RESULT : int32_t{
     kOk = 0,
     kOutOfMemory = -1000,     // Also an image too large to hold.
-    kBadParam = -1001,        // Also a null pointer where one is required.
+    kBadParam = -1001,        // Also a null pointer where one is required, and JBIG2 data whose
+                              // adaptive template pixels or Huffman tables are out of range,
+                              // missing or left over.
     kBadImageType = -1004,    // The output format has no palette to report.
     kBadSequence = -1007,     // No document is open.
     kNotImplemented = -1011,  // The request needs an operation that the library lacks.
@@ -80,7 +83,8 @@ inline constexpr uint32_t kFormatBgr24 = 7;     // Three bytes: blue, green, red
 
 inline constexpr uint32_t kPaletteBytes = 768;  // 256 entries: red, green, blue.
 
-// Render flags: what is shown besides the page's base image.
+// Render flags: what is shown besides the page's base image, which is the whole mask layer
+// (kWholeLayer), or the background on a page without a mask.
 inline constexpr uint32_t kRenderBackground = 1;
 inline constexpr uint32_t kRenderForeground = 2;
 inline constexpr uint32_t kRenderFurtherItems = 4;
@@ -187,8 +191,9 @@ class IMrcReader {
 
   // Closes the previous document and opens the one in `stream`, which stays the host's and must
   // live until the document is closed. Every failure answers kInternalError. The pages of a
-  // TIFF-FX file end where their chain loops or leaves the file, and it fails only when none of
-  // them can be read. A page that cannot be read answers from SelectPage.
+  // TIFF-FX file end where their chain loops or leaves the file. A file whose first page offset is
+  // 0 opens with no pages; otherwise it fails when none of its pages can be read. A page that
+  // cannot be read answers from SelectPage.
   virtual QK_RESULT Open(IMrcStream* stream, uint16_t* pageCount, uint32_t) = 0;
 
   // Pages count from 0. Discards the previous page's images, and on failure leaves no layers. An
@@ -227,8 +232,9 @@ class IMrcReader {
   // has its own mask decoded with it, or left out silently when that is broken. Decoding an item
   // again replaces its image, and ends a render that is under way. A failure leaves no image.
   //
-  // 8-bit gray items are inverted as they are decoded. That shows TIFF-FX files as they are meant,
-  // and it also applies to QDCF files and to the rows of a host's codec.
+  // Gray is delivered with 0 for black. A TIFF-FX gray item shows as its PhotometricInterpretation
+  // says. The 8-bit gray of a QDCF file, and that of a host's codec (see IStripDecoder), are taken
+  // to have 0 for white, and are inverted as they are decoded.
   virtual QK_RESULT DecodeLayerItem(uint32_t layer, uint32_t item) = 0;
 
   // The output settings last until they are set again, across pages and documents. At first the
@@ -298,8 +304,8 @@ class IMrcReader {
 
 }  // namespace mrc
 
-// Both make a reader, which the host owns until Release, and give 1. When memory runs out or
-// `reader` is null they give 0 and store nothing.
+// The two are one and the same. Each makes a reader, which the host owns until Release, and gives
+// 1. When memory runs out or `reader` is null it gives 0 and stores nothing.
 extern "C" {
 [[gnu::visibility("default")]] uint32_t CreateMrcReader(mrc::IMrcReader** reader);
 [[gnu::visibility("default")]] uint32_t CreateMrcReader2(mrc::IMrcReader** reader);

@@ -29,7 +29,11 @@ class PageComposer {
   }
 
   // A page of no rows is blank, as the target is.
-  HbxResult finish() const { return page_ || !sawGeneric_ ? kOk : kUnsupportedCoding; }
+  HbxResult finish(const HbxState& state) const {
+    HBX_REQUIRE(state, page_ || !sawGeneric_, kUnsupportedCoding,
+                "generic regions are not decoded");
+    return kOk;
+  }
 
  private:
   // The target is cut to the page anyway, so a page of unknown height can take the target's.
@@ -93,7 +97,7 @@ HbxResult jb2DecodePage(const HbxState& state, Bytes stream, const PlaneView& ta
     MRC_TRY(composer.add(*segment));
     if (segment->retain) MRC_TRY(retained.add(std::move(segment)));
   }
-  return composer.finish();
+  return composer.finish(state);
 }
 
 }  // namespace mrc

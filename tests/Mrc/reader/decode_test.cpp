@@ -36,8 +36,8 @@ ByteString fieldsOf(uint32_t first, uint32_t second) {
 
 // The image's strips, whose long offsets and counts are retagged as those of tiles.
 ByteString asTiles(ByteString file, uint32_t strips) {
-  for (const auto& [strip, tile] : {std::pair{kStripOffsetsTag, kTileOffsetsTag},
-                                   {kStripByteCountsTag, kTileByteCountsTag}}) {
+  for (const auto& [strip, tile] :
+       {std::pair{kStripOffsetsTag, kTileOffsetsTag}, {kStripByteCountsTag, kTileByteCountsTag}}) {
     store(&*find(file, fieldsOf(strip | Tag::kLong << 16, strips)), tile);
   }
   return file;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/support/document.h"
+#include "tests/support/jbig2_encoder.h"
 
 namespace mrc::test {
 namespace {
@@ -209,14 +210,33 @@ TEST_F(LoadedLibraryTest, TheLogStartsAnewOncePerProcessAndReceivesReports) {
   EXPECT_FALSE(fs::exists(folder / "other.log"));
 }
 
+// Each JBIG2 failure is logged by what it is. The decoder also reports the end of every stream that
+// it reads to the end, by the text of its code for that.
 TEST_F(LoadedLibraryTest, TheLogReceivesTheJbig2DecodersMessages) {
   write("VOZUZARI.INI", "[mrcDecoder]\nLOG=1\n");
   Object* reader = startReader();
+  const Picture text = noise(8, 3, 1);
+  jbig2::Stream generic;
+  generic.addPage({8, 3});
+  generic.addGeneric(text);
   const ByteString segmentOfType5 = {0, 0, 0, 0, 5, 0, 1, 0, 0, 0, 0};
-  Stream stream(documentOf({codedImage(Picture(8, 3, 1), Coding::kJbig2, {{segmentOfType5}})}));
-  select(reader, stream);
-  EXPECT_EQ(call(reader, 10, 1, 0), -1012);
-  EXPECT_EQ(read("ZeVir.log"), "Logger Initialized\r\nbad segment type");
+  const struct {
+    ByteString stream;
+    int32_t result;
+    std::string logged;
+  } cases[] = {
+      {jbig2::streamOf(text).write(), 0, "Unexpected NULL pointer"},
+      {segmentOfType5, -1012, "bad segment type"},
+      {generic.write(), -2004, "Unexpected NULL pointergeneric regions are not decoded"},
+  };
+  std::string log = "Logger Initialized\r\n";
+  for (const auto& c : cases) {
+    Stream stream(documentOf({codedImage(text, Coding::kJbig2, {{c.stream}})}));
+    select(reader, stream);
+    EXPECT_EQ(call(reader, 10, 1, 0), c.result);
+    log += c.logged;
+    EXPECT_EQ(read("ZeVir.log"), log);
+  }
   call<void>(reader, 18);
 }
 

@@ -166,8 +166,8 @@ TEST(TiffPixels, APageShowsAsLibtiffShowsItOrAnswersWhyNot) {
     return Picture::of(17, 9, 8, 3, [=](int, int, int c) { return color.at(c); });
   };
   const Picture ink = noise(17, 9, 1);
-  const Image emptyJpeg = codedImage(photo, Coding::kJpeg, {{}})
-                              .withTag(shortTag(kPhotometricTag, {PHOTOMETRIC_RGB}));
+  const Image emptyJpeg =
+      codedImage(photo, Coding::kJpeg, {{}}).withTag(shortTag(kPhotometricTag, {PHOTOMETRIC_RGB}));
   const Image filled = emptyJpeg.withTag(shortTag(kFillColorTag, {30, 200, 90}));
   const Picture inked = Picture::of(17, 9, 8, 3, [&](int x, int y, int c) {
     return ink.at(x, y) ? 0 : flat({30, 200, 90}).at(x, y, c);
