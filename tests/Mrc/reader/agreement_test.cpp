@@ -107,6 +107,11 @@ constexpr Case kCases[] = {
     {"pages-2-bit-gray-first-tiffcp.tif", 0, kInternalError, true},
     // BigTIFF is another format than TIFF.
     {"rgb-bigtiff-tiffcp.tif", 0, kInternalError, false, true},
+    // A page that is one image is that image, whatever position the image gives itself.
+    {"rgb-offset-gimp.tif"},
+    {"rgb-jpeg-offset-gimp.tif", kJpeg},
+    {"gray8-offset-gimp.tif"},
+    {"t6-offset-gimp.tif"},
 };
 
 ByteString contentsOf(const std::string& path) {
