@@ -44,7 +44,7 @@ sample:
 
 # Files from other programs, which the tests hold against libtiff.
 writer-files:
-	@scripts/require-packages libtiff-tools imagemagick graphicsmagick netpbm python3-pil gimp libtiff-dev gcc
+	@scripts/require-packages libtiff-tools imagemagick graphicsmagick netpbm python3-pil python3-tifffile gimp libtiff-dev gcc
 	scripts/make-writer-files
 
 bench:

@@ -112,6 +112,16 @@ constexpr Case kCases[] = {
     {"rgb-jpeg-offset-gimp.tif", kJpeg},
     {"gray8-offset-gimp.tif"},
     {"t6-offset-gimp.tif"},
+    {"rgb-position-tifffile.tif"},
+    // Nor are its SubIFDs layers, whatever they hold and whether or not they say what they are.
+    {"rgb-pyramid-in-subifds-tifffile.tif"},
+    {"rgb-copy-in-subifd-tifffile.tif"},
+    {"bitonal-gray-in-subifd-tifffile.tif"},
+    {"rgb-mask-in-subifd-tifffile.tif"},
+    // Gray is gray, whatever ColorMap comes with it.
+    {"gray8-colormap-tifffile.tif"},
+    // A transparency mask is no picture, and the page before it shows.
+    {"pages-mask-after-rgb-tifffile.tif", 0, kNoSupport, true},
 };
 
 ByteString contentsOf(const std::string& path) {
