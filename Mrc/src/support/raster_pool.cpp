@@ -95,12 +95,17 @@ void RasterPool::release(void* block) {
   uint8_t* base = baseOf(block);
   const auto [capacity, owner] = headerOf(base);
   if (owner != this) return owner->release(block);
-  inUse_ -= largePart(capacity);
+  const size_t large = largePart(capacity);
+  inUse_ -= large;
   // Clearing a block for its next raster writes every page of it. The pages of one that was hardly
   // written, such as an image that a file claims and never fills, are better left to the system.
-  const bool worthKeeping = largePart(capacity) && platform::isMostlyResident(block, capacity);
-  if (!worthKeeping) return source_.release(base);
-  keep(base, capacity);
+  if (large && platform::isMostlyResident(block, capacity)) return keep(base, capacity);
+  forget(large);
+  source_.release(base);
+}
+
+void RasterPool::forget(size_t capacity) {
+  peak_ = std::max(inUse_, peak_ - std::min(peak_, capacity));
 }
 
 void RasterPool::charge(size_t capacity) {

@@ -52,6 +52,9 @@ class RasterPool {
   // So that the large blocks kept and in use never exceed the most that were in use at once.
   void makeRoom(size_t growth);
   void charge(size_t capacity);
+  // A large block that goes back to the source unwritten held hardly any memory, and no later
+  // page may keep as much as it claimed: the most in use at once no longer counts it.
+  void forget(size_t capacity);
 
   const Allocator& source_;
   Allocator allocator_;

@@ -150,9 +150,19 @@ class CountedHeap {
   int64_t blocks_ = 0;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 class RasterPoolTest : public ::testing::Test {
  protected:
   static constexpr size_t kLarge = RasterPool::kLargeBlock;
+  // Large enough that the C runtime maps it afresh, so that it comes with no pages yet.
+  static constexpr size_t kClaim = 256 << 20;
 
   // Written all through, as a decoded raster is.
   void* written(size_t size, uint8_t value = 0xA5) {
@@ -194,12 +204,21 @@ TEST_F(RasterPoolTest, KeepsNoMoreThanWasInUseAtOnce) {
 TEST_F(RasterPoolTest, LeavesSmallAndUnwrittenBlocksToTheHeap) {
   pool.release(written(kLarge - 1));
   EXPECT_EQ(heap.liveBlocks(), 0);
-  // Large enough that the C runtime maps it afresh, so that it comes with no pages yet.
-  constexpr size_t kClaim = 256 << 20;
   void* claimed = pool.allocate(kClaim, true);
   ASSERT_NE(claimed, nullptr);
   pool.release(claimed);
   EXPECT_EQ(heap.liveBlocks(), 0);
+}
+
+TEST_F(RasterPoolTest, KeepsNoMoreThanWasWrittenAtOnce) {
+  // A file can claim a huge plane and leave it blank while its other planes are read.
+  void* claimed = pool.allocate(kClaim, true);
+  ASSERT_NE(claimed, nullptr);
+  pool.release(written(16 * kLarge));
+  pool.release(claimed);
+  // Later pages that shrink, too unlike in size for one to serve the next.
+  for (const size_t blocks : {8, 4, 2, 1}) pool.release(written(blocks * kLarge));
+  EXPECT_LE(pool.keptBytes(), 16 * kLarge);
 }
 
 TEST_F(RasterPoolTest, GrowsABlockWithItsContent) {
