@@ -43,12 +43,24 @@ void* poolRealloc(void* block, size_t size, uint32_t, void* user) {
 
 void poolFree(void* block, uint32_t, void* user) { poolOf(user).release(block); }
 
-Header& headerOf(uint8_t* base) { return *reinterpret_cast<Header*>(base); }
+// While a block is out, its header stays poisoned for the address sanitizer, so that writing
+// in front of a raster is caught before the pool follows the owner it names.
+Header headerOf(uint8_t* base) {
+  ASAN_UNPOISON_MEMORY_REGION(base, kHeaderBytes);
+  const Header header = *reinterpret_cast<Header*>(base);
+  ASAN_POISON_MEMORY_REGION(base, kHeaderBytes);
+  return header;
+}
 void* startBlock(uint8_t* base, size_t capacity, RasterPool* pool) {
   std::construct_at(reinterpret_cast<Header*>(base), Header{capacity, pool});
+  ASAN_POISON_MEMORY_REGION(base, kHeaderBytes);
   return base + kHeaderBytes;
 }
 uint8_t* baseOf(void* block) { return static_cast<uint8_t*>(block) - kHeaderBytes; }
+// The source may read or copy any of it.
+void exposeAll(uint8_t* base, size_t capacity) {
+  ASAN_UNPOISON_MEMORY_REGION(base, kHeaderBytes + capacity);
+}
 
 size_t largePart(size_t capacity) { return capacity >= RasterPool::kLargeBlock ? capacity : 0; }
 
@@ -78,13 +90,16 @@ void* RasterPool::allocate(size_t size, bool zeroed) {
 
 void* RasterPool::reallocate(void* block, size_t size) {
   if (!block) return allocate(size, false);
-  RasterPool& owner = *headerOf(baseOf(block)).pool;
-  if (&owner != this) return owner.reallocate(block, size);
+  const auto [old, owner] = headerOf(baseOf(block));
+  if (owner != this) return owner->reallocate(block, size);
   if (size > kLargestRequest) return nullptr;
-  const size_t old = headerOf(baseOf(block)).capacity;
   makeRoom(largePart(size) > largePart(old) ? largePart(size) - largePart(old) : 0);
+  exposeAll(baseOf(block), old);
   auto* base = static_cast<uint8_t*>(source_.reallocate(baseOf(block), size + kHeaderBytes));
-  if (!base) return nullptr;
+  if (!base) {
+    ASAN_POISON_MEMORY_REGION(baseOf(block), kHeaderBytes);
+    return nullptr;
+  }
   inUse_ -= largePart(old);
   charge(size);
   return startBlock(base, size, this);
@@ -101,6 +116,7 @@ void RasterPool::release(void* block) {
   // written, such as an image that a file claims and never fills, are better left to the system.
   if (large && platform::isMostlyResident(block, capacity)) return keep(base, capacity);
   forget(large);
+  exposeAll(base, capacity);
   source_.release(base);
 }
 
@@ -124,7 +140,7 @@ uint8_t* RasterPool::takeKept(size_t size) {
   const Kept taken = std::exchange(*best, kept_[--keptCount_]);
   keptBytes_ -= taken.capacity;
   inUse_ += taken.capacity;
-  ASAN_UNPOISON_MEMORY_REGION(taken.base + kHeaderBytes, taken.capacity);
+  ASAN_UNPOISON_MEMORY_REGION(taken.base + kHeaderBytes, size);
   return taken.base;
 }
 
@@ -138,7 +154,7 @@ void RasterPool::keep(uint8_t* base, size_t capacity) {
 void RasterPool::dropSmallest() {
   const auto smallest =
       std::ranges::min_element(std::span(kept_).first(keptCount_), {}, &Kept::capacity);
-  ASAN_UNPOISON_MEMORY_REGION(smallest->base + kHeaderBytes, smallest->capacity);
+  exposeAll(smallest->base, smallest->capacity);
   source_.release(smallest->base);
   keptBytes_ -= smallest->capacity;
   *smallest = kept_[--keptCount_];

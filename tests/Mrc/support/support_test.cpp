@@ -221,6 +221,25 @@ TEST_F(RasterPoolTest, KeepsNoMoreThanWasWrittenAtOnce) {
   EXPECT_LE(pool.keptBytes(), 16 * kLarge);
 }
 
+void poke(void* at) { *static_cast<volatile uint8_t*>(at) = 0; }
+uint8_t peek(const void* at) { return *static_cast<const volatile uint8_t*>(at); }
+
+TEST_F(RasterPoolTest, TheSanitizerSeesOnlyTheBytesAskedFor) {
+  if (!kAddressSanitizer) GTEST_SKIP() << "needs the address sanitizer";
+  auto* fresh = static_cast<uint8_t*>(pool.allocate(kLarge / 2, false));
+  EXPECT_DEATH(poke(fresh - 1), "use-after-poison");
+  pool.release(fresh);
+
+  pool.release(written(2 * kLarge));
+  constexpr size_t kRequest = 2 * kLarge - kLarge / 8;
+  auto* reused = static_cast<uint8_t*>(pool.allocate(kRequest, false));
+  ASSERT_EQ(pool.keptBytes(), 0u);
+  peek(reused + kRequest - 1);
+  EXPECT_DEATH(peek(reused + kRequest), "use-after-poison");
+  EXPECT_DEATH(poke(reused - 1), "use-after-poison");
+  pool.release(reused);
+}
+
 TEST_F(RasterPoolTest, GrowsABlockWithItsContent) {
   auto* block = static_cast<uint8_t*>(written(kLarge / 2, 7));
   block = static_cast<uint8_t*>(pool.reallocate(block, 2 * kLarge));
