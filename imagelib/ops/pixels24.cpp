@@ -8,6 +8,7 @@ namespace mrc {
 namespace {
 
 constexpr int kStep = sizeof(__m128i);  // Pixels: one vector per channel, three interleaved.
+constexpr int kCacheLine = 64;
 
 // A store waits for its cache line, which a row of pixels that is out of the cache has to fetch.
 // Fetching the next row's lines while this row is made hides that wait.
@@ -122,7 +123,11 @@ template <bool interleave, typename Byte>
                _mm256_shuffle_epi8(in[2], shuffles[i][2]);
     }
     if constexpr (interleave) {
-      fetchForWriting(packed + ahead);
+      // A step's 96 bytes start in one line or two, and its last line is where the next step
+      // starts, so fetching each 64 bytes of it reaches every line.
+      for (int offset = 0; offset < kColorChannels * kWideStep; offset += kCacheLine) {
+        fetchForWriting(packed + ahead + offset);
+      }
       storeWide(packed, halves<0, 2>(out[0], out[1]));
       storeWide(packed + kWideStep, halves<0, 3>(out[2], out[0]));
       storeWide(packed + 2 * kWideStep, halves<1, 3>(out[1], out[2]));
