@@ -62,7 +62,7 @@ void exposeAll(uint8_t* base, size_t capacity) {
   ASAN_UNPOISON_MEMORY_REGION(base, kHeaderBytes + capacity);
 }
 
-size_t largePart(size_t capacity) { return capacity >= RasterPool::kLargeBlock ? capacity : 0; }
+bool isLarge(size_t capacity) { return capacity >= RasterPool::kLargeBlock; }
 
 }  // namespace
 
@@ -75,11 +75,11 @@ RasterPool::~RasterPool() {
 
 void* RasterPool::allocate(size_t size, bool zeroed) {
   if (size > kLargestRequest) return nullptr;
-  if (uint8_t* base = largePart(size) ? takeKept(size) : nullptr) {
+  if (uint8_t* base = isLarge(size) ? takeKept(size) : nullptr) {
     if (zeroed) std::memset(base + kHeaderBytes, 0, size);
     return base + kHeaderBytes;
   }
-  makeRoom(largePart(size));
+  makeRoom(size);
   const size_t bytes = size + kHeaderBytes;
   auto* base =
       static_cast<uint8_t*>(zeroed ? source_.allocateZeroed(bytes) : source_.allocate(bytes));
@@ -93,14 +93,14 @@ void* RasterPool::reallocate(void* block, size_t size) {
   const auto [old, owner] = headerOf(baseOf(block));
   if (owner != this) return owner->reallocate(block, size);
   if (size > kLargestRequest) return nullptr;
-  makeRoom(largePart(size) > largePart(old) ? largePart(size) - largePart(old) : 0);
+  makeRoom(size > old ? size - old : 0);
   exposeAll(baseOf(block), old);
   auto* base = static_cast<uint8_t*>(source_.reallocate(baseOf(block), size + kHeaderBytes));
   if (!base) {
     ASAN_POISON_MEMORY_REGION(baseOf(block), kHeaderBytes);
     return nullptr;
   }
-  inUse_ -= largePart(old);
+  inUse_ -= old;
   charge(size);
   return startBlock(base, size, this);
 }
@@ -110,12 +110,16 @@ void RasterPool::release(void* block) {
   uint8_t* base = baseOf(block);
   const auto [capacity, owner] = headerOf(base);
   if (owner != this) return owner->release(block);
-  const size_t large = largePart(capacity);
-  inUse_ -= large;
+  inUse_ -= capacity;
+  if (!isLarge(capacity)) return giveBack(base, capacity);
   // Clearing a block for its next raster writes every page of it. The pages of one that was hardly
   // written, such as an image that a file claims and never fills, are better left to the system.
-  if (large && platform::isMostlyResident(block, capacity)) return keep(base, capacity);
-  forget(large);
+  if (platform::isMostlyResident(block, capacity)) return keep(base, capacity);
+  forget(capacity);
+  giveBack(base, capacity);
+}
+
+void RasterPool::giveBack(uint8_t* base, size_t capacity) {
   exposeAll(base, capacity);
   source_.release(base);
 }
@@ -125,7 +129,7 @@ void RasterPool::forget(size_t capacity) {
 }
 
 void RasterPool::charge(size_t capacity) {
-  inUse_ += largePart(capacity);
+  inUse_ += capacity;
   peak_ = std::max(peak_, inUse_);
 }
 
@@ -154,8 +158,7 @@ void RasterPool::keep(uint8_t* base, size_t capacity) {
 void RasterPool::dropSmallest() {
   const auto smallest =
       std::ranges::min_element(std::span(kept_).first(keptCount_), {}, &Kept::capacity);
-  exposeAll(smallest->base, smallest->capacity);
-  source_.release(smallest->base);
+  giveBack(smallest->base, smallest->capacity);
   keptBytes_ -= smallest->capacity;
   *smallest = kept_[--keptCount_];
 }

@@ -17,7 +17,8 @@ namespace mrc {
 
 class RasterPool {
  public:
-  // Smaller blocks come and go as the heap likes.
+  // Smaller blocks come and go as the heap likes, but count towards the most in use at once: the
+  // next page's may be what the kept blocks would crowd.
   static constexpr size_t kLargeBlock = 64 << 10;
   // A colour page of three layers has ten large blocks out at once: seven planes and a band.
   static constexpr int32_t kKeptBlocks = 16;
@@ -36,7 +37,7 @@ class RasterPool {
   [[nodiscard]] void* reallocate(void* block, size_t size);
   void release(void* block);
 
-  // Large blocks kept, and large blocks handed out, in bytes.
+  // Large blocks kept, and blocks of any size handed out, in bytes.
   size_t keptBytes() const { return keptBytes_; }
   size_t bytesInUse() const { return inUse_; }
 
@@ -52,6 +53,7 @@ class RasterPool {
   // So that the large blocks kept and in use never exceed the most that were in use at once.
   void makeRoom(size_t growth);
   void charge(size_t capacity);
+  void giveBack(uint8_t* base, size_t capacity);
   // A large block that goes back to the source unwritten held hardly any memory, and no later
   // page may keep as much as it claimed: the most in use at once no longer counts it.
   void forget(size_t capacity);

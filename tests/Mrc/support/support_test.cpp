@@ -201,6 +201,15 @@ TEST_F(RasterPoolTest, KeepsNoMoreThanWasInUseAtOnce) {
   EXPECT_EQ(heap.liveBlocks(), 2);
 }
 
+TEST_F(RasterPoolTest, CountsSmallBlocksInUseAgainstWhatIsKept) {
+  pool.release(written(2 * kLarge));
+  void* small[] = {written(kLarge / 2), written(kLarge / 2), written(kLarge / 2)};
+  EXPECT_EQ(pool.keptBytes(), 0u);
+  EXPECT_EQ(pool.bytesInUse(), 3 * kLarge / 2);
+  for (void* block : small) pool.release(block);
+  EXPECT_EQ(pool.bytesInUse(), 0u);
+}
+
 TEST_F(RasterPoolTest, LeavesSmallAndUnwrittenBlocksToTheHeap) {
   pool.release(written(kLarge - 1));
   EXPECT_EQ(heap.liveBlocks(), 0);
