@@ -5,7 +5,7 @@
 #include <random>
 
 #include "imagelib/codecs/ccitt/mmr_writer.h"
-#include "tests/imagelib/codecs/pieces.h"
+#include "tests/imagelib/codecs/fed_streams.h"
 #include "tests/imagelib/fixture.h"
 #include "tests/support/ccitt_encoder.h"
 

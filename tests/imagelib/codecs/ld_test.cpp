@@ -1,6 +1,6 @@
 // The LD decoder, against the test encoder and rows coded by hand.
 #include "imagelib/codecs/ld/ld_decoder.h"
-#include "tests/imagelib/codecs/pieces.h"
+#include "tests/imagelib/codecs/fed_streams.h"
 #include "tests/imagelib/fixture.h"
 #include "tests/support/ld_encoder.h"
 
