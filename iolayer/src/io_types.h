@@ -164,11 +164,17 @@ struct IoDocInfo {
   uint16_t pageCount = 0;
 };
 
+// An image that a page names and leaves out of its layers, and why.
+struct IoLeftOut {
+  uint32_t ifd = 0;  // Where its directory lies; 0 when there is none.
+  IoResult cause = IoResult::kOk;
+};
+
 struct IoPageInfo {
   std::span<const uint32_t> layerCounts;  // Images per layer, from layer 1 on. The page's own.
   uint16_t property = 0;                  // The number of annotations.
   IoPage* page = nullptr;
-  bool passedOver = false;  // An image of it was broken, and is left out of the counts.
+  IoLeftOut leftOut;  // The first of them, when there are any.
 };
 
 struct IoDpi {

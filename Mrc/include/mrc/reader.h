@@ -197,9 +197,9 @@ class IMrcReader {
   virtual QK_RESULT Open(IMrcStream* stream, uint16_t* pageCount, uint32_t) = 0;
 
   // Pages count from 0. Discards the previous page's images, and on failure leaves no layers. An
-  // item whose description is broken is counted, but cannot be decoded. Until a selection succeeds,
-  // the geometry, image types and property may still be an earlier page's, even of another
-  // document.
+  // item whose description is broken is counted, but cannot be decoded; only a TIFF-FX SubIFD that
+  // cannot be read is left out of the counts (see StartRender). Until a selection succeeds, the
+  // geometry, image types and property may still be an earlier page's, even of another document.
   virtual QK_RESULT SelectPage(uint32_t pageIndex) = 0;
 
   // The type of the stream last given to Open. Needs no open document.
@@ -256,10 +256,12 @@ class IMrcReader {
 
   // Begins a render, ending any that is under way. The base image, and the further items if they
   // are asked for, must have been decoded (else kInternalError); a background or foreground that
-  // was not is left out. A page with a foreground and no mask answers kBadFileFormat where the
-  // file's mask was broken and left out, and kInternalError otherwise. `lineStride` is the
-  // distance in bytes from one of the host's rows to the next. It must not be 0, and is read as a
-  // signed number.
+  // was not is left out. A TIFF-FX page that opened without an image of its SubIFDs would not be
+  // the page of its file: it answers kNoSupport where that image is of a kind that the library
+  // does not read, and kBadFileFormat where it is damaged. A reduced-resolution copy is no image
+  // of the page. Otherwise a page with a foreground and no mask answers kInternalError.
+  // `lineStride` is the distance in bytes from one of the host's rows to the next. It must not be
+  // 0, and is read as a signed number.
   virtual QK_RESULT StartRender(uint32_t lineStride) = 0;
 
   // Writes the next `rowCount` rows, or as many as remain, the first one at `buffer`, which need

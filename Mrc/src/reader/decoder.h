@@ -102,7 +102,7 @@ class mrcDecoder final : public ApiContext {
     uint32_t height = 0;
     IoDpi resolution;
     uint16_t property = 0;
-    bool passedOver = false;  // The file left a broken image out of the page.
+    IoLeftOut leftOut;  // An image that the file names and the page goes without.
     // The first distinct types of the page's images. Any further type goes unnoted.
     static constexpr size_t kNotedTypes = 6;
     std::array<IoImageType, kNotedTypes> imageTypes = {};
@@ -139,7 +139,7 @@ class mrcDecoder final : public ApiContext {
   QK_RESULT DecodeBand(Decoding& decoding);
   void EndDecode(Decoding& decoding);
 
-  QK_RESULT checkSelector() const;
+  QK_RESULT checkLayers() const;
   QK_RESULT attachChildren();
   QK_RESULT listLayers(Vector<LayerEntry>& list);
   RenderSettings renderSettings() const;

@@ -1,7 +1,9 @@
 // Selecting a page, the records of its images, and what the host may ask about it.
 #include <algorithm>
+#include <cstdio>
 
 #include "Mrc/src/reader/decoder.h"
+#include "Mrc/src/support/api_log.h"
 #include "iolayer/src/reader_layer.h"
 
 namespace mrc {
@@ -9,12 +11,33 @@ namespace {
 
 using enum QK_RESULT;
 
+// Room for the longest line that names a SubIFD left out of a page.
+constexpr size_t kLeftOutTextBytes = 160;
+
 // Files count layers from 1.
 constexpr uint32_t fileLayer(uint32_t layer) { return layer + 1; }
 
 QK_RESULT mapAnnotationResult(IoResult code) {
   if (code == IoResult::kOk) return kOk;
   return code == IoResult::kInvalidParameter ? kBadParam : kInternalError;
+}
+
+const char* whyLeftOut(IoResult cause) {
+  switch (cause) {
+    case IoResult::kUnsupported:
+      return "its image is of a depth, sample layout or coding that is not read";
+    case IoResult::kReadError: return "it reaches past the end of the file";
+    default: return "it is damaged";
+  }
+}
+
+// The page opens without it, and does not render.
+void logLeftOut(ApiContext& context, uint32_t pageIndex, IoLeftOut leftOut) {
+  if (leftOut.ifd == 0 || !ApiLog_IsLevelEnabled(kErrorLevel)) return;
+  char text[kLeftOutTextBytes];
+  std::snprintf(text, sizeof text, "Page %u leaves out the SubIFD at byte %u: %s (code %d)\n",
+                pageIndex, leftOut.ifd, whyLeftOut(leftOut.cause), static_cast<int>(leftOut.cause));
+  context.OnMessage(text);
 }
 
 }  // namespace
@@ -35,11 +58,12 @@ QK_RESULT mrcDecoder::SelectPage(uint32_t pageIndex) {
   }
   page_ = info.page;
   facts_.property = info.property;
-  facts_.passedOver = info.passedOver;
+  facts_.leftOut = info.leftOut;
   facts_.imageTypes = {};
 
   const QK_RESULT result = buildPage(info.layerCounts);
   if (failed(result)) FreeLayerRecords();
+  logLeftOut(*this, pageIndex, info.leftOut);
   return result;
 }
 

@@ -96,7 +96,7 @@ QK_RESULT mrcDecoder::SetRenderFlagsEx(uint32_t flags, const RenderFlagsEx* ex) 
 QK_RESULT mrcDecoder::StartRender(uint32_t lineStride) {
   MRC_TRY(needDocument());
   endRender();
-  MRC_TRY(checkSelector());
+  MRC_TRY(checkLayers());
   const LayerItemRecord* base = GetRecord(GetBaseLayer(), kWholeLayer);
   if (!base || !base->image) return kInternalError;
   if (!std::in_range<int32_t>(std::max(output_.width, output_.height))) return kInternalError;
@@ -116,11 +116,14 @@ QK_RESULT mrcDecoder::StartRender(uint32_t lineStride) {
   return kOk;
 }
 
-// Only a mask selects the foreground, so a page that has one and lacks the other cannot be shown
-// as it was made; most likely its mask was broken and left out.
-QK_RESULT mrcDecoder::checkSelector() const {
+// A page that lacks a layer of its file would pass for whole. Only a mask selects the foreground,
+// so a page that has one and lacks the other cannot be shown as it was made either.
+QK_RESULT mrcDecoder::checkLayers() const {
+  if (facts_.leftOut.ifd != 0) {
+    return facts_.leftOut.cause == IoResult::kUnsupported ? kNoSupport : kBadFileFormat;
+  }
   if (GetLayerItemCount(kLayerForeground) == 0 || GetLayerItemCount(kLayerMask) > 0) return kOk;
-  return facts_.passedOver ? kBadFileFormat : kInternalError;
+  return kInternalError;
 }
 
 // A layer that was not decoded has no handle, which means no child.

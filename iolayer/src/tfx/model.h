@@ -83,12 +83,15 @@ inline TfxDocument& tfxDocumentOf(const TfxPage& page) {
   return static_cast<TfxDocument&>(page.document);
 }
 
-// An MRC page says so in its primary IFD. Any other page is one image, as plain TIFF readers take
-// it: its SubIFDs are no layers, and its image's position does not move it.
-inline bool isMrcPage(const TfxPage& page) {
-  const TfxTagSet& tags = page.primary.tags;
+// Whether an IFD marks its page as MRC, by NewSubfileType or ImageLayer.
+inline bool marksLayers(const TfxTagSet& tags) {
   return (tags.subfileType & kLayeredSubfile) != 0 || tags.imageLayer[0] != 0;
 }
+
+// An MRC page is marked so in its primary IFD or in an IFD of its SubIFDs. Any other page is one
+// image, as plain TIFF readers take it: its SubIFDs are no layers, and its image's position does
+// not move it. Known once the page is built.
+inline bool isMrcPage(const TfxPage& page) { return page.layered; }
 
 // The file's structure. `globalsLeft` is the number of global IFDs that may still be merged.
 inline IoResult tfxReadTiffHeader(TfxFile& file, uint32_t* firstIfd) {

@@ -23,7 +23,6 @@ IoResult readAndCheck(TfxImage& image) {
     if (desc.type == IoImageType::kBitonal && desc.layer % 2 == 1) desc.layer = tiff::kMaskLayer;
     if (desc.layer > tiff::kForegroundLayer) return kCorrupt;
     desc.order = 0;
-    if (!isMrcPage(image.page)) desc.position = {};
   }
   if (desc.type == IoImageType::kNone) return kUnsupported;
   // The even layers are masks.
@@ -59,29 +58,59 @@ bool isPreview(const TfxTagSet& tags) {
   return kind == kReducedSubfile && tags.imageLayer[0] == 0;
 }
 
-// A SubIFD that is broken is left out without a word, and so is a preview. Lack of memory and a
-// failing stream are not a SubIFD's fault.
-IoResult buildLayerImages(TfxPage& page) {
-  MRC_TRY(tfxAddLayerCount(page.layerCounts, page.primary.desc.layer, 1));
-  if (!isMrcPage(page)) return kOk;
-  const TfxFile& file = page.document.file;
-  const uint64_t streamFailures = file.streamFailures();
-  Places places(file.allocator());
+// A page that renders without a layer it names must not pass for whole, so the first that is
+// left out is noted.
+void noteLeftOut(TfxPage& page, uint32_t ifd, IoResult cause) {
+  if (page.leftOut.ifd == 0) page.leftOut = {ifd, cause};
+}
+
+// Lists the images of the primary's SubIFDs, and tells whether any of them marks the page as MRC.
+// A SubIFD that is broken is left out, and a preview passed over. Lack of memory is not a SubIFD's
+// fault.
+IoResult listSubIfdImages(TfxPage& page, bool& marked) {
+  Places places(page.document.file.allocator());
   const auto add = [&](uint32_t ifd) {
     Owned<TfxImage> image;
     MRC_TRY(tfxCreateImage(page, ifd, ImageKind::kLayerImage, &image));
     const IoResult built = tfxBuildImage(*image);
-    if (failed(built)) {
-      page.passedOver = true;
-      return built == kOutOfMemory ? built : kOk;
-    }
+    if (built == kOutOfMemory) return built;
+    // What tags a broken IFD gave up to the break still tell what it is.
+    marked = marked || marksLayers(image->tags);
     if (isPreview(image->tags)) return kOk;
+    if (failed(built)) {
+      noteLeftOut(page, ifd, built);
+      return kOk;
+    }
     MRC_TRY(places.claim(image->desc));
     return allocated(page.images.push(std::move(image)));
   };
-  MRC_TRY(walkSubIfds(page, BadLink::kEndsChain, add));
+  return walkSubIfds(page, BadLink::kEndsChain, add);
+}
+
+// A page that nothing marks as MRC is its primary image, unmoved, and whatever its SubIFDs hold
+// and however broken they are is no part of it.
+void keepOnlyPrimary(TfxPage& page) {
+  tfxFreeImages(page.images);
+  page.leftOut = {};
+  page.primary.desc.position = {};
+}
+
+IoResult buildLayerImages(TfxPage& page) {
+  MRC_TRY(tfxAddLayerCount(page.layerCounts, page.primary.desc.layer, 1));
+  const TfxFile& file = page.document.file;
+  const uint64_t streamFailures = file.streamFailures();
+  bool marked = marksLayers(page.primary.tags);
+  const IoResult listed = listSubIfdImages(page, marked);
+  // A failing stream is not a SubIFD's fault either.
   if (file.streamFailures() != streamFailures) return kReadError;
+  if (listed == kOutOfMemory) return listed;
   if (page.account.isOverdrawn()) return kCorrupt;
+  page.layered = marked;
+  if (!page.layered) {
+    keepOnlyPrimary(page);
+    return kOk;
+  }
+  MRC_TRY(listed);
 
   tiff::sortByLayerAndOrder(page.images);
   for (Owned<TfxImage>& image : page.images) {
@@ -107,7 +136,8 @@ IoResult tfxBuildImage(TfxImage& image) {
     ScopeGuard undo([&] {
       tfxFreeImages(image.page.images);
       image.page.layerCounts.clear();
-      image.page.passedOver = false;
+      image.page.layered = false;
+      image.page.leftOut = {};
     });
     MRC_TRY(buildLayerImages(image.page));
     undo.dismiss();

@@ -69,7 +69,7 @@ IoResult getPage(Document& document, uint32_t index,
 
 IoPageInfo reportPage(Page& page) {
   page.listingFailure = kOk;
-  return {page.layerCounts.span(), page.annotationCount, &page, page.passedOver};
+  return {page.layerCounts.span(), page.annotationCount, &page, page.leftOut};
 }
 
 IoResult createImage(Page& page, uint32_t ifd, ImageKind kind, Owned<Image>* image) {

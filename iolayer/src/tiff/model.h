@@ -121,8 +121,9 @@ struct Page : IoPage {
   bool built = false;  // From then on layerCounts stays as it is.
   LayerCounts layerCounts;
   Image primary;
-  ImageList images;         // The others, by layer and order.
-  bool passedOver = false;  // A broken SubIFD was left out of them.
+  ImageList images;      // The others, by layer and order.
+  bool layered = false;  // In TIFF-FX, a page that is not in layers is one image.
+  IoLeftOut leftOut;     // The first SubIFD that could not be one of them.
   // Why they could not be listed, so that asking for each of them does not try again.
   IoResult listingFailure = IoResult::kOk;
 

@@ -240,6 +240,36 @@ TEST_F(LoadedLibraryTest, TheLogReceivesTheJbig2DecodersMessages) {
   call<void>(reader, 18);
 }
 
+// A page that goes without a layer of its file says which and why, when it is selected.
+TEST_F(LoadedLibraryTest, TheLogNamesTheSubIfdsThatAPageLeavesOut) {
+  write("VOZUZARI.INI", "[mrcDecoder]\nLOG=1\n");
+  Object* reader = startReader();
+  const Image paper = imageOf(noise(8, 3, 8)).inLayer(kBackground);
+  const struct {
+    Tag tag;
+    int32_t result;
+    std::string why;
+  } cases[] = {
+      {{258, Tag::kShort, {16}},
+       -2004,
+       "its image is of a depth, sample layout or coding that is not read (code 6)"},
+      {{270, Tag::kAscii, {'a', 0}, 1'000'000},
+       -2000,
+       "it reaches past the end of the file (code 2000)"},
+  };
+  size_t logged = read("ZeVir.log").size();
+  for (const auto& c : cases) {
+    Stream stream(documentOf({imageOf(noise(8, 3, 1)), paper.withTag(c.tag)}));
+    select(reader, stream);
+    EXPECT_EQ(call(reader, 14, 3), c.result);
+    const std::string line = read("ZeVir.log").substr(logged);
+    logged += line.size();
+    EXPECT_TRUE(line.starts_with("Page 0 leaves out the SubIFD at byte ")) << line;
+    EXPECT_TRUE(line.ends_with(": " + c.why + "\n")) << line;
+  }
+  call<void>(reader, 18);
+}
+
 TEST_F(LoadedLibraryTest, ANegativeLevelAppendsOnlyTheFirstText) {
   write("VOZUZARI.INI", "[mrcDecoder]\nLOG=-1\nAPPEND=0\nLOGFILE=%s%n.log\n");
   write("%s%n.log", "old\n");

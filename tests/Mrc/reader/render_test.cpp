@@ -354,7 +354,71 @@ TEST_F(Rendering, AForegroundWithoutAMaskIsNoPage) {
     EXPECT_EQ(renderPage(fileOf({paper, lost, ink}), {.flags = flags}).result, kBadFileFormat);
     EXPECT_EQ(renderPage(fileOf({paper, ink}), {.flags = flags}).result, kInternalError);
   }
-  EXPECT_EQ(shown(fileOf({paper, lost})), page());
+  EXPECT_EQ(renderPage(fileOf({paper, lost})).result, kBadFileFormat);
+}
+
+// The page opens without the layer, and the rest decodes; but the page would pass for whole.
+TEST_F(Rendering, APageThatLeftOutALayerOfItsFileDoesNotRender) {
+  constexpr uint16_t kBitsPerSample = 258;
+  constexpr uint16_t kSamplesPerPixel = 277;
+  const Tag pastTheEnd = {270, Tag::kAscii, {'a', 0}, 1'000'000};
+  const Tag bits16 = {kBitsPerSample, Tag::kShort, {16}};
+  const Picture gray = noise(39, 50, 8);
+  const struct {
+    int layer;
+    Image image;
+    QK_RESULT result;
+  } cases[] = {
+      {kBackground,
+       layer(background, kBackground).withTag({kBitsPerSample, Tag::kShort, {12, 12, 12}}),
+       kNoSupport},
+      {kBackground, layer(gray, kBackground).withTag(bits16), kNoSupport},
+      {kBackground, layer(gray, kBackground).withTag({kBitsPerSample, Tag::kShort, {2}}),
+       kNoSupport},
+      {kBackground,
+       layer(gray, kBackground)
+           .withTag({kSamplesPerPixel, Tag::kShort, {2}})
+           .withTag({kBitsPerSample, Tag::kShort, {8, 8}}),
+       kNoSupport},
+      {kBackground, layer(background, kBackground).withTag(pastTheEnd), kBadFileFormat},
+      {kForeground,
+       layer(foreground, kForeground).withTag({kBitsPerSample, Tag::kShort, {16, 16, 16}}),
+       kNoSupport},
+      {kForeground, layer(foreground, kForeground).withTag(pastTheEnd), kBadFileFormat},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    std::vector<Image> images = layers();
+    images[c.layer == kBackground ? 1 : 2] = c.image;
+    Reader reader;
+    ASSERT_EQ(reader.load(fileOf(images)), kOk);
+    EXPECT_EQ(
+        reader->GetLayerItemCount(c.layer == kBackground ? kLayerBackground : kLayerForeground),
+        0u);
+    EXPECT_EQ(reader.render().result, c.result);
+    EXPECT_EQ(reader.render({.flags = kRenderBackground}).result, c.result);
+  }
+}
+
+// A reduced-resolution copy is no layer, however it is stored.
+TEST_F(Rendering, APreviewBesideTheLayersIsNoneOfThem) {
+  const Image preview =
+      imageOf(noise(20, 25, 8, 3)).withTag({254, Tag::kLong, {1}}).withoutTag(34732);
+  for (const Tag& spoiled :
+       {Tag{258, Tag::kShort, {16, 16, 16}}, Tag{270, Tag::kAscii, {'a', 0}, 1'000'000}}) {
+    std::vector<Image> images = layers();
+    images.insert(images.begin() + 1, preview);
+    EXPECT_EQ(shown(fileOf(images)), page());
+    images[1] = preview.withTag(spoiled);
+    EXPECT_EQ(shown(fileOf(images)), page());
+  }
+}
+
+// As an MRC page was read before its first IFD was required to say so.
+TEST_F(Rendering, APageIsInLayersWhenOnlyItsSubIfdsSaySo) {
+  std::vector<Image> images = layers();
+  images[0] = images[0].withoutTag(254).withoutTag(34732);
+  EXPECT_EQ(shown(fileOf(images)), page());
 }
 
 TEST_F(Rendering, AnItemDoesNotMoveThePageBeneathIt) {
