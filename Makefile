@@ -60,15 +60,18 @@ fuzz:
 	@printf '%s\n' $(FUZZ_TARGETS) | xargs -P $(JOBS) -n 1 fuzz/run build/fuzz $(FUZZ_SECONDS)
 
 # clang-tidy counts the diagnostics of every header it passes over, even under --quiet; only the
-# findings are kept.
-lint: SHELL := /bin/bash
-lint: .SHELLFLAGS := -o pipefail -c
+# findings are kept. Runs side by side would interleave their lines, so each writes a file of its
+# own, and the files are printed once all have ended.
 lint:
 	@scripts/require-packages $(CLANG_PACKAGES) git clang-format clang-tidy
 	@clang-format --dry-run --Werror $(SOURCES)
 	cmake --preset sanitize
-	@printf '%s\n' $(LIBRARY_UNITS) | xargs -P $(JOBS) -n 4 clang-tidy -p build/sanitize --quiet 2>&1 | \
-	  { grep -v -E '^[0-9]+ warnings? generated\.$$' || true; }
+	@rm -rf build/lint && mkdir -p build/lint
+	@printf '%s\n' $(LIBRARY_UNITS) | xargs -P $(JOBS) -n 4 sh -c \
+	  'clang-tidy -p build/sanitize --quiet "$$@" > "build/lint/$$(echo "$$1" | tr / _)" 2>&1' lint; \
+	  found=$$?; \
+	  cat build/lint/* | grep -v -E '^[0-9]+ warnings? generated\.$$'; \
+	  exit $$found
 
 format:
 	@scripts/require-packages git clang-format

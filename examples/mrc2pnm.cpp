@@ -1,24 +1,32 @@
 // A small host: lists a document's pages and layers, and writes one page as a netpbm picture.
+#include <getopt.h>
 #include <mrc/reader.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 using namespace mrc;
 
-constexpr const char* kUsage =
-    "usage: mrc2pnm [-p PAGE] [-s WIDTHxHEIGHT] [-f color|gray|bitonal] DOCUMENT [PICTURE]\n"
-    "Lists the document's pages. With PICTURE, also writes a page there (the first by default).";
+// A mistake in the arguments is followed by the synopsis alone, and -h prints both.
+constexpr const char* kSynopsis =
+    "usage: mrc2pnm [-p PAGE] [-s WIDTHxHEIGHT] [-f color|gray|bitonal] DOCUMENT [PICTURE]\n";
+constexpr const char* kDetails =
+    "Lists the document's pages. With PICTURE, also writes a page there as a netpbm picture.\n"
+    "  -p PAGE          the page to write, counted from 1 as listed; 1 by default\n"
+    "  -s WIDTHxHEIGHT  the picture's size in pixels; the page's own by default\n"
+    "  -f FORMAT        color by default, or gray or bitonal\n";
 
 constexpr uint32_t kBandRows = 64;
 
@@ -42,6 +50,7 @@ constexpr Format kFormats[] = {{"color", kFormatBgr24, 24, "P6"},
                                {"bitonal", kFormatBitonal, 1, "P4"}};
 
 struct Options {
+  bool help = false;
   uint32_t page = 1;
   uint32_t width = 0;  // 0 for the page's own size.
   uint32_t height = 0;
@@ -50,8 +59,17 @@ struct Options {
   std::string picture;
 };
 
+// A mistake in the arguments.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 void require(bool condition, const std::string& complaint) {
   if (!condition) throw std::runtime_error(complaint);
+}
+
+void demand(bool condition, const std::string& complaint) {
+  if (!condition) throw UsageError(complaint);
 }
 
 void check(QK_RESULT result, const std::string& complaint) {
@@ -63,37 +81,99 @@ void check(QK_RESULT result, const std::string& complaint) {
           complaint + reason + " (code " + std::to_string(static_cast<int>(result)) + ")");
 }
 
+// Where a document is read, the code without a meaning of its own stands for damage as much as for
+// what the library does not read.
+void checkRead(QK_RESULT result, const std::string& complaint) {
+  constexpr const char* kEither = ": it is damaged, or of a kind that mrcreader does not read";
+  check(result, result == QK_RESULT::kInternalError ? complaint + kEither : complaint);
+}
+
+// The system's words for why its last call failed.
+std::string withSystemReason(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
 class FileStream final : public IMrcStream {
  public:
-  explicit FileStream(const std::string& path) : file_(path, std::ios::binary) {
-    require(file_.is_open(), "cannot open " + path);
+  // A folder opens like a file, and fails only when it is read.
+  explicit FileStream(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
+    const bool readable = file_ && (std::fgetc(file_.get()) != EOF || !std::ferror(file_.get()));
+    require(readable, withSystemReason("cannot read " + path));
   }
   uint32_t Read(void* buffer, uint32_t count) override {
-    return static_cast<uint32_t>(file_.read(static_cast<char*>(buffer), count).gcount());
+    return static_cast<uint32_t>(std::fread(buffer, 1, count, file_.get()));
   }
   uint32_t Seek(uint32_t position) override {
-    file_.clear();
-    return static_cast<uint32_t>(file_.seekg(position).tellg());
+    return std::fseek(file_.get(), position, SEEK_SET) == 0 ? position : ~position;
   }
 
  private:
-  std::ifstream file_;
+  File file_;
 };
 
-Options parse(int argc, char** argv) {
-  Options options;
-  for (int letter; (letter = getopt(argc, argv, "p:s:f:")) != -1;) {
-    if (letter == 'p') {
-      require(std::sscanf(optarg, "%u", &options.page) == 1 && options.page > 0, kUsage);
-    } else if (letter == 's') {
-      require(std::sscanf(optarg, "%ux%u", &options.width, &options.height) == 2, kUsage);
-    } else {
-      require(letter == 'f', kUsage);
-      options.format = std::ranges::find(kFormats, std::string(optarg), &Format::name);
-      require(options.format != std::end(kFormats), kUsage);
-    }
+// Opened before the page is decoded, so that a picture that cannot be written costs no work.
+class PictureFile {
+ public:
+  explicit PictureFile(const std::string& path)
+      : complaint_("cannot write " + path), file_(std::fopen(path.c_str(), "wb")) {
+    require(file_ != nullptr, withSystemReason(complaint_));
   }
-  require(argc - optind == 1 || argc - optind == 2, kUsage);
+  void write(std::string_view bytes) {
+    require(std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) == bytes.size(),
+            withSystemReason(complaint_));
+  }
+  void close() { require(std::fclose(file_.release()) == 0, withSystemReason(complaint_)); }
+
+ private:
+  std::string complaint_;
+  File file_;
+};
+
+// A whole decimal number, with nothing before or after it.
+bool readNumber(std::string_view text, uint32_t& number) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+bool readSize(std::string_view text, Options& options) {
+  const size_t cross = text.find('x');
+  return cross != std::string_view::npos && readNumber(text.substr(0, cross), options.width) &&
+         readNumber(text.substr(cross + 1), options.height);
+}
+
+void readOption(int letter, const std::string& value, Options& options) {
+  const std::string given = std::string("-") + static_cast<char>(letter) + " " + value;
+  if (letter == 'p') {
+    demand(readNumber(value, options.page) && options.page > 0,
+           given + ": a page is a number from 1");
+  } else if (letter == 's') {
+    demand(readSize(value, options), given + ": a size is WIDTHxHEIGHT, such as 850x1100");
+  } else {
+    options.format = std::ranges::find(kFormats, value, &Format::name);
+    demand(options.format != std::end(kFormats), given + ": the format is color, gray or bitonal");
+  }
+}
+
+// The option that getopt could not take: a letter of a group, or a whole word.
+std::string optionNamed(char** argv) {
+  return optopt ? std::string("-") + static_cast<char>(optopt) : std::string(argv[optind - 1]);
+}
+
+Options parse(int argc, char** argv) {
+  static constexpr option kWords[] = {{"help", no_argument, nullptr, 'h'}, {}};
+  Options options;
+  opterr = 0;  // The complaints are ours.
+  for (int letter; (letter = getopt_long(argc, argv, ":hp:s:f:", kWords, nullptr)) != -1;) {
+    demand(letter != '?', optionNamed(argv) + " is not an option");
+    demand(letter != ':', optionNamed(argv) + " needs a value");
+    if (letter == 'h') return {.help = true};
+    readOption(letter, optarg, options);
+  }
+  demand(optind < argc, "no DOCUMENT is given");
+  if (argc - optind > 2) throw UsageError(std::string(argv[optind + 2]) + " is one name too many");
   options.document = argv[optind];
   if (argc - optind == 2) options.picture = argv[optind + 1];
   return options;
@@ -104,7 +184,7 @@ void describePage(IMrcReader& reader, uint32_t index) {
   std::cout << "page " << index + 1 << ": ";
   if (reader.SelectPage(index) != QK_RESULT::kOk ||
       reader.GetPageGeometry(&height, &width, &xres, &yres) != QK_RESULT::kOk) {
-    std::cout << "damaged\n";
+    std::cout << "cannot be read\n";
     return;
   }
   std::cout << width << " x " << height << " pixels at " << xres << " x " << yres << " dpi";
@@ -121,10 +201,12 @@ void decodePage(IMrcReader& reader) {
     const std::string complaint = std::string("cannot decode the ") + layer.name;
     const uint32_t items = reader.GetLayerItemCount(layer.number);
     if (layer.number == kLayerMask && items > 0) {
-      check(reader.DecodeLayerItem(kLayerMask, kWholeLayer), complaint);
+      checkRead(reader.DecodeLayerItem(kLayerMask, kWholeLayer), complaint);
       continue;
     }
-    for (uint32_t i = 0; i < items; ++i) check(reader.DecodeLayerItem(layer.number, i), complaint);
+    for (uint32_t i = 0; i < items; ++i) {
+      checkRead(reader.DecodeLayerItem(layer.number, i), complaint);
+    }
   }
 }
 
@@ -137,7 +219,7 @@ void toNetpbm(std::vector<char>& rows, const Format& format) {
   }
 }
 
-void writePage(IMrcReader& reader, const Options& options) {
+void writePage(IMrcReader& reader, const Options& options, PictureFile& out) {
   const Format& format = *options.format;
   uint32_t height = options.height, width = options.width, xres = 0, yres = 0;
   if (width == 0 || height == 0) {
@@ -150,19 +232,20 @@ void writePage(IMrcReader& reader, const Options& options) {
   check(reader.SetRenderFlags(kRenderAll), "cannot choose the layers");
   check(reader.StartRender(static_cast<uint32_t>(stride)), "cannot lay out the page");
 
-  std::ofstream out(options.picture, std::ios::binary);
-  out << format.magic << '\n' << width << ' ' << height << '\n';
-  if (format.code != kFormatBitonal) out << "255\n";
+  std::string header = std::string(format.magic) + '\n' + std::to_string(width) + ' ' +
+                       std::to_string(height) + '\n';
+  if (format.code != kFormatBitonal) header += "255\n";
+  out.write(header);
   for (uint32_t y = 0; y < height; y += kBandRows) {
     const uint32_t count = std::min(kBandRows, height - y);
     std::vector<char> rows(stride * count);
     check(reader.RenderNext(rows.data(), 0, count),
           std::string("cannot render the page as ") + format.name + " at this size");
     toNetpbm(rows, format);
-    out.write(rows.data(), std::ssize(rows));
+    out.write({rows.data(), rows.size()});
   }
   check(reader.FinishRender(), "cannot finish the page");
-  require(out.flush().good(), "cannot write " + options.picture);
+  out.close();
 }
 
 // BigTIFF is TIFF with 64-bit offsets (version 43), which the library does not read.
@@ -189,25 +272,34 @@ void run(const Options& options) {
   require(type != kDocumentUnknown,
           options.document + (isBigTiff(stream) ? " is BigTIFF, which mrcreader does not read"
                                                 : " is neither TIFF-FX nor QDCF"));
-  check(opened, options.document + " is damaged");
+  checkRead(opened, "cannot read " + options.document);
   std::cout << options.document << ": " << (type == kDocumentTiffFx ? "TIFF-FX" : "QDCF") << '\n';
   for (uint32_t index = 0; index < pages; ++index) describePage(*reader, index);
   if (options.picture.empty()) return;
 
-  require(options.page <= pages, "there is no page " + std::to_string(options.page));
-  check(reader->SelectPage(options.page - 1), "the page is damaged");
+  const std::string page = "page " + std::to_string(options.page);
+  require(options.page <= pages, "there is no " + page);
+  checkRead(reader->SelectPage(options.page - 1), "cannot read " + page);
+  PictureFile picture(options.picture);
   decodePage(*reader);
-  writePage(*reader, options);
+  writePage(*reader, options, picture);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
-    run(parse(argc, argv));
+    const Options options = parse(argc, argv);
+    if (options.help) {
+      std::cout << kSynopsis << kDetails;
+    } else {
+      run(options);
+    }
     return EXIT_SUCCESS;
+  } catch (const UsageError& mistake) {
+    std::cerr << "mrc2pnm: " << mistake.what() << '\n' << kSynopsis;
   } catch (const std::exception& failure) {
     std::cerr << "mrc2pnm: " << failure.what() << '\n';
-    return EXIT_FAILURE;
   }
+  return EXIT_FAILURE;
 }

@@ -61,7 +61,8 @@ inline constexpr uint32_t kDocumentTiffFx = 60;
 // Layers. The page shows the foreground where the mask is black, and the background elsewhere. A
 // page that is one plain image has it as the only item of its mask or of its background. A page
 // without a mask is its background under any further items, and cannot be rendered if it has a
-// foreground, which only a mask could show.
+// foreground, which only a mask could show. Of the background and the foreground, only item 0 is
+// shown.
 inline constexpr uint32_t kLayerBackground = 0;
 inline constexpr uint32_t kLayerMask = 1;
 inline constexpr uint32_t kLayerForeground = 2;
@@ -196,10 +197,11 @@ class IMrcReader {
   // cannot be read answers from SelectPage.
   virtual QK_RESULT Open(IMrcStream* stream, uint16_t* pageCount, uint32_t) = 0;
 
-  // Pages count from 0. Discards the previous page's images, and on failure leaves no layers. An
-  // item whose description is broken is counted, but cannot be decoded; only a TIFF-FX SubIFD that
-  // cannot be read is left out of the counts (see StartRender). Until a selection succeeds, the
-  // geometry, image types and property may still be an earlier page's, even of another document.
+  // Pages count from 0. Discards the previous page's images, and on failure leaves no layers. A
+  // page without a mask needs exactly one background item, else kInternalError. An item whose
+  // description is broken is counted, but cannot be decoded; only a TIFF-FX SubIFD that cannot be
+  // read is left out of the counts (see StartRender). Until a selection succeeds, the geometry,
+  // image types and property may still be an earlier page's, even of another document.
   virtual QK_RESULT SelectPage(uint32_t pageIndex) = 0;
 
   // The type of the stream last given to Open. Needs no open document.

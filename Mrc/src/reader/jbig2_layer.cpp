@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Mrc/src/support/api_log.h"
+#include "Mrc/src/support/trace.h"
 #include "base/scope_guard.h"
 #include "iolayer/src/reader_layer.h"
 #include "jb2/src/libjbig2/page_decoder.h"
@@ -18,9 +19,13 @@ using enum QK_RESULT;
 // The longest trace item that the log takes. A longer one is cut.
 constexpr size_t kTraceItemBytes = 32;
 
-// A trace item's text is a format for its value, and one with %lx wants an unsigned long.
+// A report is a line of the log. A trace item is a piece of one: its text is a format for its
+// value, and one with %lx wants an unsigned long.
 void TraceJbig2Error(void* core, int32_t code, const char* text, int32_t value) {
-  if (code != kHbxTraceItem) return static_cast<ApiContext*>(core)->OnMessage(text);
+  if (code != kHbxTraceItem) {
+    static_cast<ApiContext*>(core)->OnMessage(text);
+    return static_cast<ApiContext*>(core)->OnMessage(kLineEnd);
+  }
   if (!ApiLog_IsLevelEnabled(kErrorLevel)) return;
   char item[kTraceItemBytes];
   if (std::strstr(text, "lx")) {

@@ -210,8 +210,8 @@ TEST_F(LoadedLibraryTest, TheLogStartsAnewOncePerProcessAndReceivesReports) {
   EXPECT_FALSE(fs::exists(folder / "other.log"));
 }
 
-// Each JBIG2 failure is logged by what it is. The decoder also reports the end of every stream that
-// it reads to the end, by the text of its code for that.
+// Each JBIG2 failure is logged by what it is, on a line of its own. The decoder also reports the
+// end of every stream that it reads to the end, by the text of its code for that.
 TEST_F(LoadedLibraryTest, TheLogReceivesTheJbig2DecodersMessages) {
   write("VOZUZARI.INI", "[mrcDecoder]\nLOG=1\n");
   Object* reader = startReader();
@@ -225,9 +225,9 @@ TEST_F(LoadedLibraryTest, TheLogReceivesTheJbig2DecodersMessages) {
     int32_t result;
     std::string logged;
   } cases[] = {
-      {jbig2::streamOf(text).write(), 0, "Unexpected NULL pointer"},
-      {segmentOfType5, -1012, "bad segment type"},
-      {generic.write(), -2004, "Unexpected NULL pointergeneric regions are not decoded"},
+      {jbig2::streamOf(text).write(), 0, "Unexpected NULL pointer\r\n"},
+      {segmentOfType5, -1012, "bad segment type\r\n"},
+      {generic.write(), -2004, "Unexpected NULL pointer\r\ngeneric regions are not decoded\r\n"},
   };
   std::string log = "Logger Initialized\r\n";
   for (const auto& c : cases) {

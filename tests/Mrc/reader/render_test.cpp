@@ -481,6 +481,18 @@ TEST_F(Rendering, ACoarseBitonalItemGrowsOnAPageThatShrinks) {
             painted({16, 20}, [&](int x, int y) { return colorAt(label, x / 2, y / 2); }));
 }
 
+// A mask has one background behind it and one foreground to show through it. The others decode.
+TEST_F(Rendering, UnderAMaskOnlyTheFirstBackgroundAndForegroundAreDrawn) {
+  std::vector<Image> images = layers();
+  images.push_back(layer(noise(39, 50, 8, 3, 8), kBackground));
+  images.push_back(layer(noise(39, 50, 8, 3, 9), kForeground));
+  Reader reader;
+  ASSERT_EQ(reader.load(fileOf(images)), kOk);
+  EXPECT_EQ(reader->GetLayerItemCount(kLayerBackground), 2u);
+  EXPECT_EQ(reader->GetLayerItemCount(kLayerForeground), 2u);
+  EXPECT_EQ(reader.render().picture, page());
+}
+
 TEST_F(Rendering, AMaskOfSeveralImagesSelectsAsOne) {
   std::vector<Image> images = layers();
   images[0] = imageOf(oneChannel(kPage, 1, [&](int x, int y) { return y < 70 && mask.at(x, y); }));
