@@ -75,7 +75,7 @@ void demand(bool condition, const std::string& complaint) {
 void check(QK_RESULT result, const std::string& complaint) {
   const char* reason = result == QK_RESULT::kOutOfMemory     ? ": out of memory"
                        : result == QK_RESULT::kBadFileFormat ? ": its data is corrupt"
-                       : result == QK_RESULT::kNoSupport     ? ": its coding is not supported"
+                       : result == QK_RESULT::kNoSupport     ? ": mrcreader does not read its kind"
                                                              : "";
   require(result == QK_RESULT::kOk,
           complaint + reason + " (code " + std::to_string(static_cast<int>(result)) + ")");
@@ -230,7 +230,11 @@ void writePage(IMrcReader& reader, const Options& options, PictureFile& out) {
   check(reader.SetOutputFormat(format.code), "cannot set the format");
   check(reader.SetOutputSize(height, width, 0, 0, nullptr), "cannot set the size");
   check(reader.SetRenderFlags(kRenderAll), "cannot choose the layers");
-  check(reader.StartRender(static_cast<uint32_t>(stride)), "cannot lay out the page");
+  const QK_RESULT laidOut = reader.StartRender(static_cast<uint32_t>(stride));
+  // These two say that the file names a layer that the page had to go without.
+  const bool lacksLayer = laidOut == QK_RESULT::kNoSupport || laidOut == QK_RESULT::kBadFileFormat;
+  check(laidOut,
+        lacksLayer ? "cannot show the page without a layer of it" : "cannot lay out the page");
 
   std::string header = std::string(format.magic) + '\n' + std::to_string(width) + ' ' +
                        std::to_string(height) + '\n';

@@ -126,6 +126,24 @@ TEST(Example, SaysThatAPageItCannotReadMayBeDamagedOrOfAnotherKind) {
                 "page 2: cannot be read\n");
 }
 
+// The page opens with the layers that can be read, but is not shown without the others.
+TEST(Example, SaysThatAPageLacksALayer) {
+  const Image mask = imageOf(noise(8, 8, 1));
+  const Image paper = imageOf(noise(8, 8, 8)).inLayer(kBackground);
+  const struct {
+    Tag tag;
+    std::string reason;
+  } cases[] = {
+      {{258, Tag::kShort, {16}}, "mrcreader does not read its kind (code -2004)"},
+      {{270, Tag::kAscii, {'a', 0}, 1'000'000}, "its data is corrupt (code -2000)"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = fileWith(documentOf({mask, paper.withTag(c.tag)}), "lacking.tif");
+    EXPECT_EQ(run("", file),
+              "mrc2pnm: cannot show the page without a layer of it: " + c.reason + "\n");
+  }
+}
+
 // Decoding a page can take long, and the picture's own failure is found before it.
 TEST(Example, TriesThePictureBeforeTheDocumentsPixelsAndSaysWhyItFails) {
   const std::string shortStrip =
