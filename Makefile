@@ -13,8 +13,11 @@ LIBRARY_UNITS = $(filter-out tests/% fuzz/% bench/%,$(filter %.cpp,$(SOURCES)))
 
 # $(call build,PRESET[,TARGET])
 build = cmake --preset $(1) && cmake --build --preset $(1) -j $(JOBS) $(if $(2),--target $(2))
+# $(call check,PRESET): builds all and runs every test.
+check = $(call build,$(1)) && ctest --preset $(1) -j $(JOBS)
 
-.PHONY: demo sample writer-files package-check test sanitize bench fuzz lint format clean
+.PHONY: demo sample writer-files package-check test sanitize gcc-sanitize bench fuzz lint format \
+  clean
 
 demo:
 	@scripts/require-packages $(BUILD_PACKAGES)
@@ -24,13 +27,18 @@ demo:
 
 test:
 	@scripts/require-packages $(TEST_PACKAGES)
-	$(call build,release)
-	ctest --preset release -j $(JOBS)
+	$(call check,release)
 
+# Both sanitizer builds leave out the vptr check: a host's objects need only be tables of
+# operations, so they may carry no C++ type for it to verify. GCC's build is optimised, as
+# distributions and fuzzing users build.
 sanitize:
 	@scripts/require-packages $(CLANG_PACKAGES)
-	$(call build,sanitize)
-	ctest --preset sanitize -j $(JOBS)
+	$(call check,sanitize)
+
+gcc-sanitize:
+	@scripts/require-packages $(TEST_PACKAGES)
+	$(call check,gcc-sanitize)
 
 package-check:
 	@scripts/require-packages $(CLANG_PACKAGES) pkgconf

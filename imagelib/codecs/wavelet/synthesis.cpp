@@ -42,7 +42,12 @@ void filterRow(std::span<const int16_t> row, int16_t* line, int16_t* __restrict 
   extend(row, 0, low);
   extend(row, 1, high);
   for (ptrdiff_t k = 0; k < pairs; ++k) {
-    const auto sample = [&](int32_t i) { return (i & 1 ? high : low)[k + (i >> 1)]; };
+    // The half is named before it is subscripted: GCC 12's checks of shifts, overflow or
+    // division miscompile a subscript of the conditional itself.
+    const auto sample = [&](int32_t i) {
+      const int16_t* half = i & 1 ? high : low;
+      return half[k + (i >> 1)];
+    };
     out[2 * k] = filter<kEvenTaps>(sample);
     out[2 * k + 1] = filter<kOddTaps>([&](int32_t i) { return sample(i + 1); });
   }
