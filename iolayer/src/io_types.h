@@ -143,6 +143,10 @@ inline constexpr IoReadOptions kReadColorAsStored = 8;  // Raw colour is not spl
 // memory stays untouched until the strip's data reaches it.
 inline constexpr IoReadOptions kReadIntoZeros = 0x10000;
 
+// Decoded bytes per coded byte, beyond which a strip is more likely a false claim than a page, and
+// so not worth touching the memory of its rows for before they are decoded.
+inline constexpr uint64_t kDoubtfulExpansion = 1024;
+
 // Handles. Those of pages and images stay the same, and valid, until their document is closed.
 struct IoInstance;
 struct IoDocument;

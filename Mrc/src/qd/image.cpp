@@ -57,7 +57,7 @@ Image::Image(ApiContext& owner, PixelType type, OwnedPixr raster)
       dither_(owner) {}
 
 QK_RESULT Image::Create(ApiContext& owner, PixelType type, Size size, Resolution resolution,
-                        OwnedImage* out) {
+                        OwnedImage* out, NewPixels pixels) {
   PixrShape shape = {size.width, size.height, BitsPerPixelOfType(type), resolution};
   if (type == PixelType::kRgb) {
     shape.depth /= kColorChannels;
@@ -65,7 +65,9 @@ QK_RESULT Image::Create(ApiContext& owner, PixelType type, Size size, Resolution
     shape.colorModel = ColorModel::kRgb;
   }
   OwnedPixr raster(owner.state());
-  MRC_TRY(IpwToResult(w_createPixrChannels(owner.state(), shape, raster.slot())));
+  const auto createChannels =
+      pixels == NewPixels::kZero ? w_createPixrChannels : w_createPixrChannelsNoClear;
+  MRC_TRY(IpwToResult(createChannels(owner.state(), shape, raster.slot())));
   return Adopt(owner, type, std::move(raster), out);
 }
 

@@ -29,6 +29,11 @@ inline constexpr std::array kChildRoles = {ChildRole::kMask, ChildRole::kForegro
                                            ChildRole::kBackground};
 inline constexpr std::array kLayerRoles = {ChildRole::kForeground, ChildRole::kBackground};
 
+// What a new image's pixels hold. Unset pixels are for a decoder that writes every byte of every
+// row: clearing them first would write the whole raster twice. The frame around them is 0 either
+// way.
+enum class NewPixels { kZero, kUnset };
+
 // Boolean functions of pixel values, or of whiteness for bitonal pixels.
 enum class MergeMode : uint32_t {
   kAnd = 1,
@@ -97,9 +102,9 @@ struct RenditionCache : ImageHolder {
 // Where `out` is optional, leaving it null changes the image itself.
 class Image final : public ImageElement {
  public:
-  // All pixels are 0. The resolution is in 16.16 form.
+  // All pixels are 0 unless they are asked to be left unset. The resolution is in 16.16 form.
   static QK_RESULT Create(ApiContext& owner, PixelType type, Size size, Resolution resolution,
-                          OwnedImage* out);
+                          OwnedImage* out, NewPixels pixels = NewPixels::kZero);
   // Answers kInternalError unless the raster has pixels of that type.
   static QK_RESULT Adopt(ApiContext& owner, PixelType type, OwnedPixr raster, OwnedImage* out);
   // For those two alone.

@@ -18,9 +18,9 @@ namespace mrc {
 QK_RESULT QD_CreateInstance(void* owner, const MemoryFuncs* memory, Handle* instance);
 QK_RESULT QD_DestroyInstance(Handle instance);
 
-// All pixels are 0.
+// All pixels are 0 unless they are asked to be left unset.
 QK_RESULT QD_CreateImage(Handle instance, Size size, Resolution resolution, PixelType type,
-                         Handle* image);
+                         Handle* image, NewPixels pixels = NewPixels::kZero);
 // Takes any object of the instance, and with an image the children it owns.
 QK_RESULT QD_DestroyImage(Handle instance, Handle image);
 // Without `region` the image itself would be cropped, which answers kNotImplemented.

@@ -92,14 +92,14 @@ QK_RESULT QD_DestroyInstance(Handle instance) {
 }
 
 QK_RESULT QD_CreateImage(Handle instance, Size size, Resolution resolution, PixelType type,
-                         Handle* image) {
+                         Handle* image, NewPixels pixels) {
   return withInstance(instance, [&](Instance& owner) {
     MRC_TRY(require(owner, size.width > 0, 2));
     MRC_TRY(require(owner, size.height > 0, 3));
     MRC_TRY(require(owner, BitsPerPixelOfType(type) != 0, 6));
     MRC_TRY(require(owner, image, 7));
     OwnedImage made;
-    MRC_TRY(Image::Create(owner, type, size, resolution, &made));
+    MRC_TRY(Image::Create(owner, type, size, resolution, &made, pixels));
     return handOut(std::move(made), image);
   });
 }

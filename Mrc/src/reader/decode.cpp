@@ -5,6 +5,7 @@
 #include "Mrc/src/reader/decoder.h"
 #include "Mrc/src/reader/host_codec.h"
 #include "Mrc/src/reader/jbig2_layer.h"
+#include "base/checked.h"
 #include "base/scope_guard.h"
 #include "imagelib/core/drawing.h"
 #include "iolayer/src/reader_layer.h"
@@ -40,6 +41,26 @@ bool arrivesNegative(IoImageType type, Road road, uint32_t documentType) {
   return type == IoImageType::kGray4 && road == Road::kStrips && documentType == kDocumentTiffFx;
 }
 
+// A JPEG strip's decoder writes every byte of its rows, so that clearing them first would write the
+// image twice. A strip without data takes a fill colour instead, which can leave a plane that came
+// cleared unwritten, costing no memory; and strips far too short for their rows would have memory
+// touched that their data never reaches.
+bool writesEveryByte(const IoImageInfo& info, Road road) {
+  if (road != Road::kStrips || info.compression != IoCompressionClass::kJpeg) return false;
+  if (info.rowsPerStrip <= 0) return false;  // Strips of their own heights are not worth finding.
+  uint64_t coded = 0;
+  // Each step finds a strip that the file lists, or ends.
+  for (int64_t row = 0; row < info.size.height; row += info.rowsPerStrip) {
+    uint32_t bytes = 0;
+    const IoResult found = IO_GetCompressedStripSize(info.image, static_cast<int32_t>(row), &bytes);
+    if (failed(found) || bytes == 0) return false;
+    coded += bytes;
+  }
+  const std::optional<uint64_t> pixelBytes =
+      checkedProduct<uint64_t>(rowBytesOf(info.type, info.size.width), info.size.height);
+  return pixelBytes && *pixelBytes / kDoubtfulExpansion <= coded;
+}
+
 // Plain TIFF gray can be asked for with 0 for black, which saves inverting it twice. Lightness
 // cannot: its range is applied between the two inversions.
 bool canReadPositive(IoImage* image) {
@@ -55,6 +76,7 @@ struct mrcDecoder::Decoding {
   const IoImageInfo& info;
   bool composite;
   Road road;
+  NewPixels pixels = NewPixels::kZero;
   Handle task = kNoHandle;
   PIXR* raster = nullptr;
   bool reading = false;
@@ -101,12 +123,14 @@ QK_RESULT mrcDecoder::decodeMask(LayerItemRecord& mask, const LayerItemRecord& r
 QK_RESULT mrcDecoder::DecodeRecord(LayerItemRecord& record) {
   const IoImageInfo& info = record.info;
   MRC_TRY(checkDecodable(info));
-  const Resolution resolution = Resolution::fromDpi(info.resolution.x, info.resolution.y);
-  MRC_TRY(MapQdResult(QD_CreateImage(qdInstance_, info.size, resolution,
-                                     PixelTypeOfFormat(info.type), &record.image)));
-
   const bool composite = IsLayerComposite(record);
   Decoding decoding = {info, composite, roadOf(info.compression, composite)};
+  if (writesEveryByte(info, decoding.road)) decoding.pixels = NewPixels::kUnset;
+  const Resolution resolution = Resolution::fromDpi(info.resolution.x, info.resolution.y);
+  MRC_TRY(
+      MapQdResult(QD_CreateImage(qdInstance_, info.size, resolution, PixelTypeOfFormat(info.type),
+                                 &record.image, decoding.pixels)));
+
   const ScopeGuard end([&] { EndDecode(decoding); });
   const RowLayout layout = {.stride = saturate<int32_t>(rowBytesOf(info.type, info.size.width))};
   MRC_TRY(MapQdResult(QD_CreateDecoderTask(qdInstance_, record.image, layout, 0, &decoding.task)));
@@ -124,8 +148,8 @@ QK_RESULT mrcDecoder::PrepareDecode(Decoding& decoding) {
   const bool turned = negative && decoding.road == Road::kStrips && canReadPositive(info.image);
   decoding.negative = negative && !turned;
   if (!decoding.composite) {
-    // A new image comes cleared.
-    const IoReadOptions options = kReadIntoZeros | (turned ? kReadZeroIsBlack : 0);
+    const IoReadOptions cleared = decoding.pixels == NewPixels::kZero ? kReadIntoZeros : 0;
+    const IoReadOptions options = cleared | (turned ? kReadZeroIsBlack : 0);
     MRC_TRY(MapContainerResult(IO_ImageReadStart(info.image, options)));
     decoding.reading = true;
   }

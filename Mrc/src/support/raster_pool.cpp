@@ -25,7 +25,6 @@ struct alignas(std::max_align_t) Header {
 constexpr size_t kHeaderBytes = sizeof(Header);
 constexpr size_t kLargestRequest = std::numeric_limits<size_t>::max() - kHeaderBytes;
 
-// A kept block serves a request that wastes at most this fraction of it.
 constexpr size_t kSlackDivisor = 8;
 
 RasterPool& poolOf(void* user) { return *static_cast<RasterPool*>(user); }
@@ -64,6 +63,11 @@ void exposeAll(uint8_t* base, size_t capacity) {
 
 bool isLarge(size_t capacity) { return capacity >= RasterPool::kLargeBlock; }
 
+// A block suits a request that wastes at most this fraction of it.
+bool suits(size_t capacity, size_t size) {
+  return capacity >= size && capacity - size <= capacity / kSlackDivisor;
+}
+
 }  // namespace
 
 RasterPool::RasterPool(const Allocator& source)
@@ -79,7 +83,7 @@ void* RasterPool::allocate(size_t size, bool zeroed) {
     if (zeroed) std::memset(base + kHeaderBytes, 0, size);
     return base + kHeaderBytes;
   }
-  makeRoom(size);
+  makeRoom(zeroed && suits(unwritten_, size) ? 0 : size);
   const size_t bytes = size + kHeaderBytes;
   auto* base =
       static_cast<uint8_t*>(zeroed ? source_.allocateZeroed(bytes) : source_.allocate(bytes));
@@ -126,6 +130,7 @@ void RasterPool::giveBack(uint8_t* base, size_t capacity) {
 
 void RasterPool::forget(size_t capacity) {
   peak_ = std::max(inUse_, peak_ - std::min(peak_, capacity));
+  unwritten_ = capacity;
 }
 
 void RasterPool::charge(size_t capacity) {
@@ -136,8 +141,7 @@ void RasterPool::charge(size_t capacity) {
 uint8_t* RasterPool::takeKept(size_t size) {
   Kept* best = nullptr;
   for (Kept& kept : std::span(kept_).first(keptCount_)) {
-    const bool fits =
-        kept.capacity >= size && kept.capacity - size <= kept.capacity / kSlackDivisor;
+    const bool fits = suits(kept.capacity, size);
     if (fits && (!best || kept.capacity < best->capacity)) best = &kept;
   }
   if (!best) return nullptr;

@@ -55,7 +55,9 @@ class RasterPool {
   void charge(size_t capacity);
   void giveBack(uint8_t* base, size_t capacity);
   // A large block that goes back to the source unwritten held hardly any memory, and no later
-  // page may keep as much as it claimed: the most in use at once no longer counts it.
+  // page may keep as much as it claimed: the most in use at once no longer counts it. A cleared
+  // request of about its size is most likely the same blank plane claimed again, as by a flat
+  // layer stored without data on every page, and makes no room for itself.
   void forget(size_t capacity);
 
   const Allocator& source_;
@@ -65,6 +67,7 @@ class RasterPool {
   size_t keptBytes_ = 0;
   size_t inUse_ = 0;
   size_t peak_ = 0;
+  size_t unwritten_ = 0;  // The capacity of the last large block that went back unwritten.
 };
 
 }  // namespace mrc

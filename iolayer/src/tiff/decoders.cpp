@@ -12,9 +12,6 @@ namespace {
 
 using enum IoResult;
 
-// Decoded bytes per coded byte, beyond which a strip is more likely a false claim than a page.
-constexpr uint64_t kDoubtfulExpansion = 1024;
-
 size_t wholeWordBytes(const PlaneView& plane) {
   return static_cast<size_t>(plane.wordsPerRow()) * kWordBytes;
 }

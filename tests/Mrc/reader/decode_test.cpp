@@ -3,6 +3,7 @@
 
 #include "base/bytes.h"
 #include "tests/Mrc/reader/fixture.h"
+#include "tests/support/jpeg_encoder.h"
 
 namespace mrc::test {
 namespace {
@@ -137,6 +138,29 @@ TEST_F(DecodeTest, AnItemShowsThroughItsMaskAndWithoutOneThatIsBroken) {
   EXPECT_EQ(shown(imageOf(page.mask)), page.composed());
   EXPECT_EQ(shown(imageOf(noise(44, 90, 1))), page.foreground);
   EXPECT_EQ(shown(codedImage(page.mask, Coding::kRaw, {{{1, 2, 3}}})), page.foreground);
+}
+
+// A JPEG's planes are not cleared before it is decoded, and a reader gives a page the planes of the
+// one before when they are alike in size.
+TEST_F(DecodeTest, AJpegPageShowsNothingOfThePageBeforeIt) {
+  constexpr int kWidth = 301;  // So that each row ends inside a word.
+  constexpr int kHeight = 250;
+  const ByteString before = fileOf({imageOf(noise(kWidth, kHeight, 8, 3), Coding::kJpeg)});
+  const Picture picture = shading(kWidth, kHeight, 3);
+  for (const int rowsPerStrip : {0, 16}) {
+    SCOPED_TRACE(rowsPerStrip);
+    const Image later = imageOf(picture, Coding::kJpeg, rowsPerStrip);
+    Picture expected(kWidth, 0, 8, 3);
+    for (const Strip& strip : later.strips) {
+      const ByteString rows = decodeJpeg(strip.data).samples;
+      expected.samples.insert(expected.samples.end(), rows.begin(), rows.end());
+    }
+    expected.height = kHeight;
+
+    ASSERT_EQ(reader.load(before), kOk);
+    ASSERT_EQ(reader.load(fileOf({later})), kOk);
+    EXPECT_EQ(reader.render().picture, expected);
+  }
 }
 
 TEST_F(DecodeTest, WhatCannotBeDecodedAnswersItsCodeAndLeavesNoImage) {

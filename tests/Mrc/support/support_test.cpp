@@ -123,16 +123,20 @@ TEST(RowTransfer, AShortTailIsReversedAsAGroup) {
   EXPECT_EQ(bytes, (ByteString{4, 3, 2, 1, 7, 6, 5}));
 }
 
-// The C runtime's heap, counting the blocks and bytes that it has out.
+// The C runtime's heap, counting the blocks that it has out and has handed out.
 class CountedHeap {
  public:
   const Allocator& allocator() const { return allocator_; }
   int64_t liveBlocks() const { return blocks_; }
+  int64_t blocksTaken() const { return taken_; }
 
  private:
   static CountedHeap& of(void* user) { return *static_cast<CountedHeap*>(user); }
   static void* counted(void* block, void* user) {
-    if (block) ++of(user).blocks_;
+    if (block) {
+      ++of(user).blocks_;
+      ++of(user).taken_;
+    }
     return block;
   }
 
@@ -148,6 +152,7 @@ class CountedHeap {
       },
       this};
   int64_t blocks_ = 0;
+  int64_t taken_ = 0;
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -228,6 +233,23 @@ TEST_F(RasterPoolTest, KeepsNoMoreThanWasWrittenAtOnce) {
   // Later pages that shrink, too unlike in size for one to serve the next.
   for (const size_t blocks : {8, 4, 2, 1}) pool.release(written(blocks * kLarge));
   EXPECT_LE(pool.keptBytes(), 16 * kLarge);
+}
+
+TEST_F(RasterPoolTest, APlaneClaimedBlankOnEveryPageLeavesTheOthersTheirBlocks) {
+  // As a flat layer stored without data claims its plane on each page, beside three it writes.
+  constexpr size_t kPlane = 64 * kLarge;
+  const auto blocksForPage = [&] {
+    const int64_t before = heap.blocksTaken();
+    void* claimed = pool.allocate(kClaim, true);
+    EXPECT_NE(claimed, nullptr);
+    void* planes[] = {written(kPlane), written(kPlane), written(kPlane)};
+    pool.release(claimed);
+    for (void* plane : planes) pool.release(plane);
+    return heap.blocksTaken() - before;
+  };
+  EXPECT_EQ(blocksForPage(), 4);
+  for (int page = 2; page <= 4; ++page) EXPECT_EQ(blocksForPage(), 1) << "page " << page;
+  EXPECT_EQ(pool.keptBytes(), 3 * kPlane);
 }
 
 void poke(void* at) { *static_cast<volatile uint8_t*>(at) = 0; }
