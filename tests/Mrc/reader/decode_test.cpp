@@ -163,6 +163,40 @@ TEST_F(DecodeTest, AJpegPageShowsNothingOfThePageBeforeIt) {
   }
 }
 
+// Strips that do not quite match their image leave the same pixels in planes that come dirty as in
+// planes that come fresh.
+TEST_F(DecodeTest, AnOddJpegShowsNothingOfThePageBeforeIt) {
+  constexpr Size kSize = {301, 250};
+  const auto jpegOf = [](const Picture& picture) { return encodeJpeg(picture); };
+  const ByteString whole = jpegOf(noise(kSize.width, kSize.height, 8, 3, 4));
+  const Image cases[] = {
+      // Cut short, narrower, taller, and strips whose last one stops early.
+      codedImage(noise(kSize.width, kSize.height, 8, 3), Coding::kJpeg,
+                 {{ByteString(whole.begin(), whole.begin() + std::ssize(whole) / 3)}}),
+      codedImage(noise(kSize.width, kSize.height, 8, 3), Coding::kJpeg,
+                 {{jpegOf(noise(200, kSize.height, 8, 3, 5))}}),
+      codedImage(noise(kSize.width, kSize.height, 8, 3), Coding::kJpeg,
+                 {{jpegOf(noise(kSize.width, 300, 8, 3, 6))}}),
+      codedImage(noise(kSize.width, kSize.height, 8), Coding::kJpeg,
+                 {{jpegOf(noise(kSize.width, 128, 8, 1, 7))}, {jpegOf(noise(190, 122, 8, 1, 8))}},
+                 128),
+  };
+  // Whatever showed through would differ between the two pages before.
+  for (const Image& odd : cases) {
+    SCOPED_TRACE(&odd - cases);
+    const ByteString file = fileOf({odd});
+    std::vector<Picture> shown;
+    for (const int seed : {9, 10}) {
+      const Picture before = noise(kSize.width, kSize.height, 8, odd.channels, seed);
+      ASSERT_EQ(reader.load(fileOf({imageOf(before, Coding::kJpeg)})), kOk);
+      ASSERT_EQ(reader.load(file), kOk);
+      shown.push_back(reader.render().picture);
+    }
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_EQ(renderPage(file).picture, shown[0]);
+  }
+}
+
 TEST_F(DecodeTest, WhatCannotBeDecodedAnswersItsCodeAndLeavesNoImage) {
   const Image gray = imageOf(noise(8, 8, 8));
   Image huge = gray;
