@@ -11,9 +11,14 @@ function(mrc_set_defaults target)
     $<$<BOOL:${MRC_WARNINGS_AS_ERRORS}>:-Werror>)
 endfunction()
 
+# A project that takes this one in by add_subdirectory and names no build type would otherwise get
+# the library unoptimised, several times slower; it gets what a release build compiles.
+set(MRC_UNNAMED_BUILD_FLAGS -O3 -DNDEBUG)
+
 # Code that ends up in the shared library: hidden, exception-free and droppable when unused.
 function(mrc_set_library_defaults target)
   mrc_set_defaults(${target})
+  target_compile_options(${target} PRIVATE $<$<CONFIG:>:${MRC_UNNAMED_BUILD_FLAGS}>)
   set_target_properties(${target} PROPERTIES
     POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden
