@@ -8,7 +8,8 @@ BUILD_PACKAGES := g++ cmake ninja-build libjpeg-dev
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libtiff-dev libbenchmark-dev
 CLANG_PACKAGES := $(TEST_PACKAGES) clang libclang-rt-dev
 
-SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
+# What git tracks: a file of one's own in the folder, such as a host saved there, is left alone.
+SOURCES = $(shell git ls-files --cached '*.cpp' '*.h')
 LIBRARY_UNITS = $(filter-out tests/% fuzz/% bench/%,$(filter %.cpp,$(SOURCES)))
 
 # $(call build,PRESET[,TARGET])

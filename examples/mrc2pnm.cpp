@@ -1,6 +1,8 @@
 // A small host: lists a document's pages and layers, and writes one page as a netpbm picture.
 #include <getopt.h>
 #include <mrc/reader.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +12,8 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -88,8 +92,22 @@ void checkRead(QK_RESULT result, const std::string& complaint) {
   check(result, result == QK_RESULT::kInternalError ? complaint + kEither : complaint);
 }
 
-// The system's words for why its last call failed.
+// The system's words for why its last call failed. Built only once that call has returned, as
+// any later one may change errno.
 std::string withSystemReason(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+[[noreturn]] void failWithSystemReason(const std::string& what) {
+  throw std::runtime_error(withSystemReason(what));
+}
+
+// Each write is checked at once, so that a failure is reported with its own reason.
+void print(const std::string& text) {
+  if (!(std::cout << text)) failWithSystemReason("cannot write the standard output");
+}
+
+void finishPrinting() {
+  if (!std::cout.flush()) failWithSystemReason("cannot write the standard output");
+}
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -114,22 +132,116 @@ class FileStream final : public IMrcStream {
   File file_;
 };
 
-// Opened before the page is decoded, so that a picture that cannot be written costs no work.
-class PictureFile {
+// What a name leads to, links followed; nothing where it leads nowhere.
+std::optional<struct stat> statusOf(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return status;
+}
+
+bool isSameFile(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// The folder part of a path, with its slash; empty for the working folder.
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A file that this run made and removes unless it is kept.
+class Unfinished {
  public:
-  explicit PictureFile(const std::string& path)
-      : complaint_("cannot write " + path), file_(std::fopen(path.c_str(), "wb")) {
-    require(file_ != nullptr, withSystemReason(complaint_));
+  Unfinished() = default;
+  Unfinished(const Unfinished&) = delete;
+  Unfinished& operator=(const Unfinished&) = delete;
+  ~Unfinished() {
+    if (!path_.empty()) std::remove(path_.c_str());
   }
-  void write(std::string_view bytes) {
-    require(std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) == bytes.size(),
-            withSystemReason(complaint_));
-  }
-  void close() { require(std::fclose(file_.release()) == 0, withSystemReason(complaint_)); }
+  const std::string& path() const { return path_; }
+  void own(std::string path) { path_ = std::move(path); }
+  void keep() { path_.clear(); }
 
  private:
+  std::string path_;
+};
+
+// Opened before the page is decoded, so that a picture that cannot be written costs no work.
+// A regular file, or a name that leads nowhere yet, is written as a new file in the same folder,
+// which takes the name only once the whole page is in it: a page that fails leaves an earlier
+// picture as it was. Anything else, such as a device or a pipe, holds nothing to lose and is
+// written directly.
+class PictureFile {
+ public:
+  PictureFile(const std::string& path, const std::string& document)
+      : complaint_("cannot write " + path) {
+    const std::optional<struct stat> existing = statusOf(path);
+    const std::optional<struct stat> read = statusOf(document);
+    require(!existing || !read || !isSameFile(*existing, *read),
+            complaint_ + ": it is the document");
+    if (existing && !S_ISREG(existing->st_mode)) {
+      file_.reset(std::fopen(path.c_str(), "wb"));
+      if (!file_) failWithSystemReason(complaint_);
+      return;
+    }
+    target_ = existing ? resolved(path) : path;
+    createBeside();
+    if (existing) keepPermissions(*existing);
+  }
+
+  void write(std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) {
+      failWithSystemReason(complaint_);
+    }
+  }
+
+  void close() {
+    if (std::fclose(file_.release()) != 0) failWithSystemReason(complaint_);
+    if (unfinished_.path().empty()) return;
+    if (std::rename(unfinished_.path().c_str(), target_.c_str()) != 0) {
+      failWithSystemReason(complaint_);
+    }
+    unfinished_.keep();
+  }
+
+ private:
+  // A link to a picture is kept, and the picture that it leads to replaced.
+  std::string resolved(const std::string& path) const {
+    const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
+                                                           &std::free);
+    if (!real) failWithSystemReason(complaint_);
+    return real.get();
+  }
+
+  // Created exclusively, with the permissions of any plainly created file. A name that is taken
+  // belongs to someone else, so the next is tried.
+  void createBeside() {
+    constexpr int kAttempts = 100;
+    const std::string stem = folderOf(target_) + ".mrc2pnm." + std::to_string(getpid()) + ".";
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      std::string name = stem + std::to_string(attempt);
+      file_.reset(std::fopen(name.c_str(), "wbx"));
+      if (file_) {
+        unfinished_.own(std::move(name));
+        return;
+      }
+      if (errno != EEXIST) break;
+    }
+    failWithSystemReason(complaint_);
+  }
+
+  // The picture that is replaced may have been kept from other users' eyes.
+  void keepPermissions(const struct stat& replaced) {
+    constexpr mode_t kPermissions = S_IRWXU | S_IRWXG | S_IRWXO;
+    if (fchmod(fileno(file_.get()), replaced.st_mode & kPermissions) != 0) {
+      failWithSystemReason(complaint_);
+    }
+  }
+
   std::string complaint_;
-  File file_;
+  std::string target_;     // The name that the finished picture takes.
+  Unfinished unfinished_;  // The new file, while it is written.
+  File file_;              // Closed before the file is removed.
 };
 
 // A whole decimal number, with nothing before or after it.
@@ -138,10 +250,12 @@ bool readNumber(std::string_view text, uint32_t& number) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
+// Both sides are given, and neither is 0, which stands for the page's own size.
 bool readSize(std::string_view text, Options& options) {
   const size_t cross = text.find('x');
   return cross != std::string_view::npos && readNumber(text.substr(0, cross), options.width) &&
-         readNumber(text.substr(cross + 1), options.height);
+         readNumber(text.substr(cross + 1), options.height) && options.width > 0 &&
+         options.height > 0;
 }
 
 void readOption(int letter, const std::string& value, Options& options) {
@@ -179,20 +293,22 @@ Options parse(int argc, char** argv) {
   return options;
 }
 
-void describePage(IMrcReader& reader, uint32_t index) {
+std::string describePage(IMrcReader& reader, uint32_t index) {
   uint32_t height = 0, width = 0, xres = 0, yres = 0;
-  std::cout << "page " << index + 1 << ": ";
+  std::ostringstream line;
+  line << "page " << index + 1 << ": ";
   if (reader.SelectPage(index) != QK_RESULT::kOk ||
       reader.GetPageGeometry(&height, &width, &xres, &yres) != QK_RESULT::kOk) {
-    std::cout << "cannot be read\n";
-    return;
+    line << "cannot be read\n";
+    return line.str();
   }
-  std::cout << width << " x " << height << " pixels at " << xres << " x " << yres << " dpi";
+  line << width << " x " << height << " pixels at " << xres << " x " << yres << " dpi";
   for (const Layer& layer : kLayers) {
     const uint32_t items = reader.GetLayerItemCount(layer.number);
-    if (items > 0) std::cout << ", " << layer.name << " (" << items << ")";
+    if (items > 0) line << ", " << layer.name << " (" << items << ")";
   }
-  std::cout << '\n';
+  line << '\n';
+  return line.str();
 }
 
 // Nothing is decoded unless the host asks. The mask is needed as one image, the rest item by item.
@@ -240,11 +356,14 @@ void writePage(IMrcReader& reader, const Options& options, PictureFile& out) {
                        std::to_string(height) + '\n';
   if (format.code != kFormatBitonal) header += "255\n";
   out.write(header);
+  // The library names no cause, and there are several (bitonal output needs an unreduced bitonal
+  // page, for one), so the complaint says only what was asked for.
+  const std::string refused = std::string("cannot render the page as ") + format.name + " at " +
+                              std::to_string(width) + " x " + std::to_string(height) + " pixels";
   for (uint32_t y = 0; y < height; y += kBandRows) {
     const uint32_t count = std::min(kBandRows, height - y);
     std::vector<char> rows(stride * count);
-    check(reader.RenderNext(rows.data(), 0, count),
-          std::string("cannot render the page as ") + format.name + " at this size");
+    check(reader.RenderNext(rows.data(), 0, count), refused);
     toNetpbm(rows, format);
     out.write({rows.data(), rows.size()});
   }
@@ -277,14 +396,14 @@ void run(const Options& options) {
           options.document + (isBigTiff(stream) ? " is BigTIFF, which mrcreader does not read"
                                                 : " is neither TIFF-FX nor QDCF"));
   checkRead(opened, "cannot read " + options.document);
-  std::cout << options.document << ": " << (type == kDocumentTiffFx ? "TIFF-FX" : "QDCF") << '\n';
-  for (uint32_t index = 0; index < pages; ++index) describePage(*reader, index);
+  print(options.document + ": " + (type == kDocumentTiffFx ? "TIFF-FX" : "QDCF") + '\n');
+  for (uint32_t index = 0; index < pages; ++index) print(describePage(*reader, index));
   if (options.picture.empty()) return;
 
   const std::string page = "page " + std::to_string(options.page);
   require(options.page <= pages, "there is no " + page);
   checkRead(reader->SelectPage(options.page - 1), "cannot read " + page);
-  PictureFile picture(options.picture);
+  PictureFile picture(options.picture, options.document);
   decodePage(*reader);
   writePage(*reader, options, picture);
 }
@@ -295,10 +414,11 @@ int main(int argc, char** argv) {
   try {
     const Options options = parse(argc, argv);
     if (options.help) {
-      std::cout << kSynopsis << kDetails;
+      print(std::string(kSynopsis) + kDetails);
     } else {
       run(options);
     }
+    finishPrinting();
     return EXIT_SUCCESS;
   } catch (const UsageError& mistake) {
     std::cerr << "mrc2pnm: " << mistake.what() << '\n' << kSynopsis;

@@ -1,11 +1,16 @@
 // The example host, run as a user would run it on the committed sample.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/document.h"
 #include "tests/support/jpeg_encoder.h"
@@ -13,6 +18,8 @@
 
 namespace mrc::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr char kSynopsis[] =
     "usage: mrc2pnm [-p PAGE] [-s WIDTHxHEIGHT] [-f color|gray|bitonal] DOCUMENT [PICTURE]\n";
@@ -47,6 +54,34 @@ std::string fileWith(const Document& document, const std::string& name) {
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), std::ssize(bytes));
   return path;
+}
+
+// What the example says when it writes `picture`.
+std::string complaintWriting(const std::string& options, const std::string& document,
+                             const std::string& picture) {
+  return execute(options + " '" + document + "' '" + picture + "'", "2>&1 >/dev/null").output;
+}
+
+std::string contentsOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// A folder of the test's own, emptied first.
+std::string freshFolder(const std::string& name) {
+  const std::string folder = testing::TempDir() + name + "/";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename());
+  }
+  std::ranges::sort(names);
+  return names;
 }
 
 TEST(Example, ShowsTheSampleAsItWasPainted) {
@@ -88,6 +123,8 @@ TEST(Example, NamesTheArgumentThatIsWrongAndShowsTheSynopsis) {
       {"-p 0 " MRC_SAMPLE, "-p 0: a page is a number from 1"},
       {"-p 1st " MRC_SAMPLE, "-p 1st: a page is a number from 1"},
       {"-s 100 " MRC_SAMPLE, "-s 100: a size is WIDTHxHEIGHT, such as 850x1100"},
+      {"-s 0x100 " MRC_SAMPLE, "-s 0x100: a size is WIDTHxHEIGHT, such as 850x1100"},
+      {"-s 100x0 " MRC_SAMPLE, "-s 100x0: a size is WIDTHxHEIGHT, such as 850x1100"},
       {"-f cmyk " MRC_SAMPLE, "-f cmyk: the format is color, gray or bitonal"},
       {"-q " MRC_SAMPLE, "-q is not an option"},
       {"--page 2 " MRC_SAMPLE, "--page is not an option"},
@@ -156,6 +193,89 @@ TEST(Example, TriesThePictureBeforeTheDocumentsPixelsAndSaysWhyItFails) {
     const std::string reason = picture == folder ? "Is a directory" : "No such file or directory";
     EXPECT_EQ(execute("'" + shortStrip + "' '" + picture + "'", "2>&1 >/dev/null").output,
               "mrc2pnm: cannot write " + picture + ": " + reason + "\n");
+  }
+}
+
+TEST(Example, RefusesToWriteThePictureOverTheDocument) {
+  const std::string folder = freshFolder("over");
+  const std::string document = folder + "page.tif";
+  fs::copy_file(MRC_SAMPLE, document);
+  fs::create_symlink("page.tif", folder + "link.tif");
+  fs::create_hard_link(document, folder + "copy.tif");
+  for (const std::string& picture : {document, folder + "link.tif", folder + "copy.tif"}) {
+    EXPECT_EQ(complaintWriting("", document, picture),
+              "mrc2pnm: cannot write " + picture + ": it is the document\n");
+  }
+  EXPECT_TRUE(contentsOf(document) == contentsOf(MRC_SAMPLE)) << "the document was changed";
+  EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"copy.tif", "link.tif", "page.tif"}));
+}
+
+// A regular file is written beside the picture's name, which it takes once the page is whole; a
+// link keeps leading to the picture, which keeps its permissions.
+TEST(Example, ReplacesAPictureOnlyWithAWholeOne) {
+  const std::string color = fileWith(documentOf({imageOf(noise(8, 8, 8, 3))}), "color.tif");
+  const std::string lacking = fileWith(
+      documentOf({imageOf(noise(8, 8, 1)),
+                  imageOf(noise(8, 8, 8)).inLayer(kBackground).withTag({258, Tag::kShort, {16}})}),
+      "lacks.tif");
+  const struct {
+    std::string options;
+    std::string document;
+    std::string complaint;
+  } failures[] = {
+      {"-f bitonal", color, "cannot render the page as bitonal at 8 x 8 pixels (code -1012)"},
+      {"", lacking,
+       "cannot show the page without a layer of it: mrcreader does not read its kind (code -2004)"},
+  };
+  const std::string shown = run("-f gray -s 85x110");
+  ASSERT_EQ(shown.size(), std::string("P5\n85 110\n255\n").size() + 85 * 110);
+
+  const mode_t umaskBefore = umask(027);
+  const fs::path folderBefore = fs::current_path();
+  const std::string folder = freshFolder("replaced");
+  fs::current_path(folder);  // The working folder's own names have no folder part.
+  std::ofstream("private.pgm") << "earlier";
+  fs::permissions("private.pgm", fs::perms::owner_read | fs::perms::owner_write);
+  std::ofstream("target.pgm") << "earlier";
+  fs::create_symlink("target.pgm", "link.pgm");
+  const struct {
+    std::string picture;
+    std::string holder;
+    std::string earlier;
+    fs::perms permissions;
+  } pictures[] = {
+      {"new.pgm", "new.pgm", "", static_cast<fs::perms>(0640)},
+      {folder + "private.pgm", "private.pgm", "earlier", static_cast<fs::perms>(0600)},
+      {"link.pgm", "target.pgm", "earlier", static_cast<fs::perms>(0640)},
+  };
+  for (const auto& p : pictures) {
+    const std::vector<std::string> namesBefore = namesIn(folder);
+    for (const auto& f : failures) {
+      EXPECT_EQ(complaintWriting(f.options, f.document, p.picture),
+                "mrc2pnm: " + f.complaint + "\n");
+      EXPECT_EQ(namesIn(folder), namesBefore) << p.picture << ": " << f.complaint;
+      EXPECT_EQ(contentsOf(p.holder), p.earlier) << p.picture << ": " << f.complaint;
+    }
+    EXPECT_EQ(complaintWriting("-f gray -s 85x110", MRC_SAMPLE, p.picture), "");
+    EXPECT_EQ(contentsOf(p.holder), shown) << p.picture;
+    EXPECT_EQ(fs::status(p.holder).permissions(), p.permissions) << p.picture;
+  }
+  EXPECT_TRUE(fs::is_symlink("link.pgm"));
+  EXPECT_EQ(namesIn(folder),
+            (std::vector<std::string>{"link.pgm", "new.pgm", "private.pgm", "target.pgm"}));
+  fs::current_path(folderBefore);
+  umask(umaskBefore);
+}
+
+TEST(Example, SaysWhyAWriteFails) {
+  EXPECT_EQ(complaintWriting("-f gray -s 85x110", MRC_SAMPLE, "/dev/full"),
+            "mrc2pnm: cannot write /dev/full: No space left on device\n");
+  for (const char* arguments : {"'" MRC_SAMPLE "'", "-h"}) {
+    const Outcome listing = execute(arguments, "2>&1 >/dev/full");
+    EXPECT_EQ(listing.output,
+              "mrc2pnm: cannot write the standard output: No space left on device\n")
+        << arguments;
+    EXPECT_EQ(listing.status, 1) << arguments;
   }
 }
 
