@@ -102,6 +102,9 @@ IoResult tfxCountPages(TfxDocument& document);
 IoResult tfxReadIfd(TfxImage& image, uint32_t offset, int& globalsLeft, uint32_t* next);
 IoResult tfxParseTag(TfxImage& image, const tiff::Entry& entry, int& globalsLeft);
 IoResult tfxReadTagValue(const TfxFile& file, const tiff::Entry& entry, std::span<uint32_t> values);
+// Reads only the tags of the IFD at `offset` that mark an MRC layer, NewSubfileType and ImageLayer,
+// and charges no page. A tag that cannot be read ends the reading; `marks` keeps what came before.
+IoResult tfxReadLayerMarks(const TfxFile& file, uint32_t offset, TfxTagSet& marks, uint32_t* next);
 // A warning means that a tag has ended the reading, and the image has no type.
 IoResult tfxReadImageTags(TfxImage& image);
 IoResult tfxFillImageDesc(TfxImage& image);
