@@ -83,6 +83,14 @@ inline TfxDocument& tfxDocumentOf(const TfxPage& page) {
   return static_cast<TfxDocument&>(page.document);
 }
 
+// The shared-data directory belongs to the document, and serves the pages after the one that names
+// it too. Only an image that its page keeps may name it.
+inline void tfxKeepSharedDirectory(const TfxImage& image) {
+  if (image.tags.sharedDirectory) {
+    tfxDocumentOf(image.page).shared.offset = image.tags.sharedDirectory;
+  }
+}
+
 // Whether an IFD marks its page as MRC, by NewSubfileType or ImageLayer.
 inline bool marksLayers(const TfxTagSet& tags) {
   return (tags.subfileType & kLayeredSubfile) != 0 || tags.imageLayer[0] != 0;

@@ -129,12 +129,18 @@ IoResult buildLayerImages(TfxPage& page) {
     page.primary.desc.position = {};
     return kOk;
   }
+  // Of the images that name a shared-data directory, the last in the file's order does.
+  const TfxImage* naming = nullptr;
+  for (const Owned<TfxImage>& image : page.images) {
+    if (image->tags.sharedDirectory) naming = image.get();
+  }
 
   tiff::sortByLayerAndOrder(page.images);
   for (Owned<TfxImage>& image : page.images) {
     image->desc.order = tiff::imageCountOf(page.layerCounts, image->desc.layer);
     MRC_TRY(tfxAddLayerCount(page.layerCounts, image->desc.layer, 1));
   }
+  if (naming) tfxKeepSharedDirectory(*naming);
   return kOk;
 }
 
@@ -183,6 +189,7 @@ IoResult tfxBuildMaskImages(TfxImage& image) {
     return masks.size() == tiff::kMaxCount ? kCorrupt : allocated(masks.push(std::move(mask)));
   };
   MRC_TRY(walkChain(image.file, image.tags.maskIfd, BadLink::kFails, add));
+  for (const Owned<TfxImage>& mask : masks) tfxKeepSharedDirectory(*mask);
   image.desc.maskCount = static_cast<uint32_t>(masks.size());
   image.masks = std::move(masks);
   return kOk;

@@ -232,9 +232,8 @@ IoResult tfxReadImageTags(TfxImage& image) {
   int globalsLeft = kMaxGlobalIfds;
   uint32_t next = 0;
   MRC_TRY(tfxReadIfd(image, image.ifd, globalsLeft, &next));
-  if (image.tags.sharedDirectory) {
-    tfxDocumentOf(image.page).shared.offset = image.tags.sharedDirectory;
-  }
+  // A page keeps its primary image whatever else becomes of it.
+  if (image.desc.kind == tiff::ImageKind::kPrimary) tfxKeepSharedDirectory(image);
   return tfxFillImageDesc(image);
 }
 
