@@ -61,10 +61,10 @@ bool isPreview(const TfxTagSet& tags) {
   return kind == kReducedSubfile && tags.imageLayer[0] == 0;
 }
 
-// A page that renders without a layer it names must not pass for whole, so the first that is
-// left out is noted.
-void noteLeftOut(TfxPage& page, uint32_t ifd, IoResult cause) {
-  if (page.leftOut.ifd == 0) page.leftOut = {ifd, cause};
+// A page that renders without a layer it names must not pass for whole, so each that is left out
+// is noted.
+IoResult noteLeftOut(TfxPage& page, uint32_t ifd, IoResult cause) {
+  return allocated(page.leftOut.push({ifd, cause}));
 }
 
 // Whether an IFD of the primary's SubIFD chains marks the page as MRC. Each IFD is looked at once,
@@ -100,10 +100,7 @@ IoResult listSubIfdImages(TfxPage& page) {
     const IoResult built = tfxBuildImage(*image);
     if (built == kOutOfMemory) return built;
     if (isPreview(image->tags)) return kOk;
-    if (failed(built)) {
-      noteLeftOut(page, ifd, built);
-      return kOk;
-    }
+    if (failed(built)) return noteLeftOut(page, ifd, built);
     MRC_TRY(places.claim(image->desc));
     return allocated(page.images.push(std::move(image)));
   };
@@ -161,7 +158,7 @@ IoResult tfxBuildImage(TfxImage& image) {
       tfxFreeImages(image.page.images);
       image.page.layerCounts.clear();
       image.page.layered = false;
-      image.page.leftOut = {};
+      image.page.leftOut.clear();
     });
     MRC_TRY(buildLayerImages(image.page));
     undo.dismiss();
