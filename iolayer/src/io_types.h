@@ -178,7 +178,8 @@ struct IoPageInfo {
   std::span<const uint32_t> layerCounts;  // Images per layer, from layer 1 on. The page's own.
   uint16_t property = 0;                  // The number of annotations.
   IoPage* page = nullptr;
-  IoLeftOut leftOut;  // The first of them, when there are any.
+  IoLeftOut leftOut;                      // The first image left out, when there is one.
+  std::span<const IoLeftOut> allLeftOut;  // Each of them, in the file's order. The page's own.
 };
 
 struct IoDpi {

@@ -170,6 +170,37 @@ TEST_F(SharedData, DamagedDirectoriesAndBlocksAreRefused) {
   EXPECT_EQ(IO_ReadSharedData(document, 0, &shared), kUnsupported);
 }
 
+// The directory is the document's, and stays for the pages after the one that names it; but an
+// IFD that its page leaves out names nothing.
+TEST_F(SharedData, OnlyAnImageThatItsPageKeepsNamesTheDirectory) {
+  const auto plain = [](const Image& marked) { return marked.withoutTag(254).withoutTag(34732); };
+  const Image mask = imageOf(kBlank);
+  const Image gray = imageOf(noise(8, 8, 8)).inLayer(kBackground);
+  const struct {
+    const char* name;
+    Image primary;
+    Image subIfd;
+    IoResult result;
+  } cases[] = {
+      {"a layer", mask, gray, kOk},
+      {"a SubIFD of a plain page", plain(mask), plain(gray), kCorrupt},
+      {"a preview", mask, gray.withTag(longTag(254, {1})).withoutTag(34732), kCorrupt},
+      {"an image that is not read", mask, gray.withTag(shortTag(258, {16})), kCorrupt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document stored = {.pages = {{{c.primary, c.subIfd}}, {{mask}}}, .sharedData = {{1, 2}}};
+    const Surgeon named = {stored.write()};
+    const uint32_t directory = named.valueOf(named.firstIfd(), 437);
+    stored.pages[0].images = {c.primary.withoutTag(437),
+                              c.subIfd.withTag(longTag(437, {directory}))};
+    ASSERT_EQ(open(stored.write()), kOk);
+    ASSERT_EQ(select(1), kOk);
+    IoSharedData shared;
+    EXPECT_EQ(IO_ReadSharedData(document, 0, &shared), c.result);
+  }
+}
+
 // Adds pages that share two dictionaries of their own.
 void addTokenPages(Document& document, const std::vector<Picture>& pictures, int rowsPerStrip) {
   std::vector<Picture> strips;

@@ -172,8 +172,8 @@ TEST_F(Structure, TagsAreCheckedBeforeTheyAreBelieved) {
     IoResult tiffFx;
     IoResult qdcf = kOk;
   } cases[] = {
-      {{278, 0, {1}}, kUnsupported},
-      {{278, 14, {1}}, kUnsupported},
+      {{278, 0, {1}}, kCorrupt},
+      {{278, 14, {1}}, kCorrupt},
       {{9999, 14, {1}}, kOk},
       {longTag(259, {0x10001}), kUnsupported},
       {shortTag(270, {'a', 'b', 'c'}), kUnsupported},

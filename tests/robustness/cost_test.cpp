@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include "base/bytes.h"
 #include "tests/Mrc/reader/fixture.h"
 #include "tests/support/jbig2_encoder.h"
 #include "tests/support/jpeg_encoder.h"
@@ -195,6 +196,67 @@ TEST_F(CostTest, APageThatFailsAgainAndAgainCostsTheOthersNothing) {
   ASSERT_EQ(reader.open(Document{.pages = {{{sound}}, {{broken}}, {{sound}}}}.write()), kOk);
   for (int i = 0; i < 300; ++i) ASSERT_EQ(reader->SelectPage(1), kInternalError);
   EXPECT_EQ(reader->SelectPage(2), kOk);
+}
+
+// What an IFD of a little-endian file holds in the entry of `tag`: its value, or its values'
+// offset.
+uint32_t fieldOf(const ByteString& file, uint32_t ifd, uint16_t tag) {
+  uint32_t entry = ifd + 2;
+  while (load<uint16_t>(&file.at(entry)) != tag) entry += 12;
+  return load<uint32_t>(&file.at(entry + 8));
+}
+
+// Nothing marks the first page as MRC, and its SubIFDs tag holds what `offsets` makes of where its
+// SubIFD and that one's strip lie. A second page follows.
+ByteString plainPageNaming(const Picture& picture, const Image& subIfd,
+                           std::vector<uint32_t> (*offsets)(uint32_t ifd, uint32_t strip)) {
+  const auto plain = [](const Image& image) { return image.withoutTag(254).withoutTag(34732); };
+  Document document = {
+      .pages = {{{plain(imageOf(picture)), plain(subIfd)}}, {{imageOf(blots(8, 2))}}}};
+  const ByteString file = document.write();
+  const uint32_t ifd = fieldOf(file, load<uint32_t>(&file.at(4)), 330);
+  Image& primary = document.pages[0].images[0];
+  primary = primary.withTag({330, Tag::kLong, offsets(ifd, fieldOf(file, ifd, 273))});
+  return document.write();
+}
+
+// Looking for the marks of layers reads each IFD once, and no more than a little in all.
+TEST_F(CostTest, APlainPageIsItsImageWhateverItsSubIfdsCost) {
+  constexpr uint32_t kMostBytesBeyondTheFile = 2 << 20;
+  // Where a run of 0x01 ends in zeros, an IFD begins at each byte with 257 entries and no link.
+  constexpr int kRun = 3000;
+  const Picture overlapping =
+      Picture::of(kRun + 12 * 257 + 6, 1, 8, 1, [](int x, int, int) { return x < kRun ? 1 : 0; });
+  const struct {
+    const char* name;
+    Image subIfd;
+    std::vector<uint32_t> (*offsets)(uint32_t ifd, uint32_t strip);
+  } cases[] = {
+      {"one SubIFD 65,000 times", imageOf(noise(8, 4, 8)),
+       [](uint32_t ifd, uint32_t) { return std::vector(65'000, ifd); }},
+      {"one SubIFD of 4,096 strips 400 times", imageOf(Picture(8, 4096, 1), kRaw, 1),
+       [](uint32_t ifd, uint32_t) { return std::vector(400, ifd); }},
+      {"SubIFDs that overlap", imageOf(overlapping),
+       [](uint32_t, uint32_t strip) {
+         std::vector<uint32_t> offsets(kRun - 1);
+         for (uint32_t i = 0; i < offsets.size(); ++i) offsets[i] = strip + i;
+         return offsets;
+       }},
+  };
+  const Picture picture = noise(16, 12, 8, 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ByteString file = plainPageNaming(picture, c.subIfd, c.offsets);
+    MeteredStream stream(file);
+    uint16_t count = 0;
+    EXPECT_EQ(reader->Open(&stream, &count, 0), kOk);
+    EXPECT_EQ(reader->SelectPage(0), kOk);
+    EXPECT_EQ(reader.decodeAll(), kOk);
+    EXPECT_EQ(reader.render().picture, picture);
+    EXPECT_EQ(reader->SelectPage(1), kOk);
+    EXPECT_LT(stream.bytesRead, file.size() + kMostBytesBeyondTheFile);
+    reader->CloseDocument();
+  }
 }
 
 }  // namespace

@@ -259,11 +259,11 @@ class IMrcReader {
   // Begins a render, ending any that is under way. The base image, and the further items if they
   // are asked for, must have been decoded (else kInternalError); a background or foreground that
   // was not is left out. A TIFF-FX page that opened without an image of its SubIFDs would not be
-  // the page of its file: it answers kNoSupport where that image is of a kind that the library
-  // does not read, and kBadFileFormat where it is damaged. A reduced-resolution copy is no image
-  // of the page. Otherwise a page with a foreground and no mask answers kInternalError.
-  // `lineStride` is the distance in bytes from one of the host's rows to the next. It must not be
-  // 0, and is read as a signed number.
+  // the page of its file: it answers for the first such image, kNoSupport where that is of a kind
+  // that the library does not read, and kBadFileFormat where it is damaged. A reduced-resolution
+  // copy is no image of the page. Otherwise a page with a foreground and no mask answers
+  // kInternalError. `lineStride` is the distance in bytes from one of the host's rows to the next.
+  // It must not be 0, and is read as a signed number.
   virtual QK_RESULT StartRender(uint32_t lineStride) = 0;
 
   // Writes the next `rowCount` rows, or as many as remain, the first one at `buffer`, which need

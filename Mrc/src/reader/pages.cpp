@@ -4,6 +4,7 @@
 
 #include "Mrc/src/reader/decoder.h"
 #include "Mrc/src/support/api_log.h"
+#include "Mrc/src/support/trace.h"
 #include "iolayer/src/reader_layer.h"
 
 namespace mrc {
@@ -31,13 +32,16 @@ const char* whyLeftOut(IoResult cause) {
   }
 }
 
-// The page opens without it, and does not render.
-void logLeftOut(ApiContext& context, uint32_t pageIndex, IoLeftOut leftOut) {
-  if (leftOut.ifd == 0 || !ApiLog_IsLevelEnabled(kErrorLevel)) return;
-  char text[kLeftOutTextBytes];
-  std::snprintf(text, sizeof text, "Page %u leaves out the SubIFD at byte %u: %s (code %d)\n",
-                pageIndex, leftOut.ifd, whyLeftOut(leftOut.cause), static_cast<int>(leftOut.cause));
-  context.OnMessage(text);
+// The page opens without them, and does not render.
+void logLeftOut(ApiContext& context, uint32_t pageIndex, std::span<const IoLeftOut> leftOut) {
+  if (!ApiLog_IsLevelEnabled(kErrorLevel)) return;
+  for (const IoLeftOut& image : leftOut) {
+    char text[kLeftOutTextBytes];
+    std::snprintf(text, sizeof text, "Page %u leaves out the SubIFD at byte %u: %s (code %d)%s",
+                  pageIndex, image.ifd, whyLeftOut(image.cause), static_cast<int>(image.cause),
+                  kLineEnd);
+    context.OnMessage(text);
+  }
 }
 
 }  // namespace
@@ -63,7 +67,7 @@ QK_RESULT mrcDecoder::SelectPage(uint32_t pageIndex) {
 
   const QK_RESULT result = buildPage(info.layerCounts);
   if (failed(result)) FreeLayerRecords();
-  logLeftOut(*this, pageIndex, info.leftOut);
+  logLeftOut(*this, pageIndex, info.allLeftOut);
   return result;
 }
 

@@ -83,6 +83,14 @@ inline TfxDocument& tfxDocumentOf(const TfxPage& page) {
   return static_cast<TfxDocument&>(page.document);
 }
 
+// The shared-data directory belongs to the document, and serves the pages after the one that names
+// it too. Only an image that its page keeps may name it.
+inline void tfxKeepSharedDirectory(const TfxImage& image) {
+  if (image.tags.sharedDirectory) {
+    tfxDocumentOf(image.page).shared.offset = image.tags.sharedDirectory;
+  }
+}
+
 // Whether an IFD marks its page as MRC, by NewSubfileType or ImageLayer.
 inline bool marksLayers(const TfxTagSet& tags) {
   return (tags.subfileType & kLayeredSubfile) != 0 || tags.imageLayer[0] != 0;
@@ -102,6 +110,9 @@ IoResult tfxCountPages(TfxDocument& document);
 IoResult tfxReadIfd(TfxImage& image, uint32_t offset, int& globalsLeft, uint32_t* next);
 IoResult tfxParseTag(TfxImage& image, const tiff::Entry& entry, int& globalsLeft);
 IoResult tfxReadTagValue(const TfxFile& file, const tiff::Entry& entry, std::span<uint32_t> values);
+// Reads only the tags of the IFD at `offset` that mark an MRC layer, NewSubfileType and ImageLayer,
+// and charges no page. A tag that cannot be read ends the reading; `marks` keeps what came before.
+IoResult tfxReadLayerMarks(const TfxFile& file, uint32_t offset, TfxTagSet& marks, uint32_t* next);
 // A warning means that a tag has ended the reading, and the image has no type.
 IoResult tfxReadImageTags(TfxImage& image);
 IoResult tfxFillImageDesc(TfxImage& image);

@@ -15,6 +15,9 @@ using tiff::BadLink;
 using tiff::ImageKind;
 
 constexpr uint16_t kLeastSignificantBitFirst = 2;
+// An MRC page that is not marked in its primary IFD is marked in its first few SubIFDs. Looking
+// further would only cost.
+constexpr uint64_t kMostBytesLookedAt = 1 << 20;
 
 IoResult readAndCheck(TfxImage& image) {
   MRC_TRY(withoutWarning(tfxReadImageTags(image)));
@@ -58,29 +61,46 @@ bool isPreview(const TfxTagSet& tags) {
   return kind == kReducedSubfile && tags.imageLayer[0] == 0;
 }
 
-// A page that renders without a layer it names must not pass for whole, so the first that is
-// left out is noted.
-void noteLeftOut(TfxPage& page, uint32_t ifd, IoResult cause) {
-  if (page.leftOut.ifd == 0) page.leftOut = {ifd, cause};
+// A page that renders without a layer it names must not pass for whole, so each that is left out
+// is noted.
+IoResult noteLeftOut(TfxPage& page, uint32_t ifd, IoResult cause) {
+  return allocated(page.leftOut.push({ifd, cause}));
 }
 
-// Lists the images of the primary's SubIFDs, and tells whether any of them marks the page as MRC.
-// A SubIFD that is broken is left out, and a preview passed over. Lack of memory is not a SubIFD's
-// fault.
-IoResult listSubIfdImages(TfxPage& page, bool& marked) {
+// Whether an IFD of the primary's SubIFD chains marks the page as MRC. Each IFD is looked at once,
+// and the look ends at one that cannot be read, or once it has read kMostBytesLookedAt. Nothing
+// that it reads is kept, or charged to the page. Lack of memory is not a SubIFD's fault.
+IoResult lookForMarks(const TfxPage& page, bool& marked) {
+  const TfxFile& file = page.document.file;
+  const uint64_t start = file.bytesRequested();
+  tiff::KeySet seen(file.allocator());
+  uint32_t looked = 0;
+  for (const uint32_t first : page.primary.tags.subIfds) {
+    for (uint32_t ifd = first; ifd != 0 && !seen.contains(ifd);) {
+      if (++looked > tiff::kMaxCount || file.bytesRequested() - start > kMostBytesLookedAt) {
+        return kOk;
+      }
+      MRC_TRY(seen.add(ifd));
+      TfxTagSet marks;
+      const IoResult read = tfxReadLayerMarks(file, ifd, marks, &ifd);
+      marked = marksLayers(marks);
+      if (marked || failed(read)) return read == kOutOfMemory ? read : kOk;
+    }
+  }
+  return kOk;
+}
+
+// Lists the images of the primary's SubIFDs. A SubIFD that is broken is left out, and a preview
+// passed over. Lack of memory is not a SubIFD's fault.
+IoResult listSubIfdImages(TfxPage& page) {
   Places places(page.document.file.allocator());
   const auto add = [&](uint32_t ifd) {
     Owned<TfxImage> image;
     MRC_TRY(tfxCreateImage(page, ifd, ImageKind::kLayerImage, &image));
     const IoResult built = tfxBuildImage(*image);
     if (built == kOutOfMemory) return built;
-    // What tags a broken IFD gave up to the break still tell what it is.
-    marked = marked || marksLayers(image->tags);
     if (isPreview(image->tags)) return kOk;
-    if (failed(built)) {
-      noteLeftOut(page, ifd, built);
-      return kOk;
-    }
+    if (failed(built)) return noteLeftOut(page, ifd, built);
     MRC_TRY(places.claim(image->desc));
     return allocated(page.images.push(std::move(image)));
   };
@@ -89,34 +109,35 @@ IoResult listSubIfdImages(TfxPage& page, bool& marked) {
 
 // A page that nothing marks as MRC is its primary image, unmoved, and whatever its SubIFDs hold
 // and however broken they are is no part of it.
-void keepOnlyPrimary(TfxPage& page) {
-  tfxFreeImages(page.images);
-  page.leftOut = {};
-  page.primary.desc.position = {};
-}
-
 IoResult buildLayerImages(TfxPage& page) {
   MRC_TRY(tfxAddLayerCount(page.layerCounts, page.primary.desc.layer, 1));
   const TfxFile& file = page.document.file;
   const uint64_t streamFailures = file.streamFailures();
   bool marked = marksLayers(page.primary.tags);
-  const IoResult listed = listSubIfdImages(page, marked);
+  const IoResult looked = marked ? kOk : lookForMarks(page, marked);
+  const IoResult listed = failed(looked) || !marked ? looked : listSubIfdImages(page);
   // A failing stream is not a SubIFD's fault either.
   if (file.streamFailures() != streamFailures) return kReadError;
   if (listed == kOutOfMemory) return listed;
   if (page.account.isOverdrawn()) return kCorrupt;
+  MRC_TRY(listed);
   page.layered = marked;
   if (!page.layered) {
-    keepOnlyPrimary(page);
+    page.primary.desc.position = {};
     return kOk;
   }
-  MRC_TRY(listed);
+  // Of the images that name a shared-data directory, the last in the file's order does.
+  const TfxImage* naming = nullptr;
+  for (const Owned<TfxImage>& image : page.images) {
+    if (image->tags.sharedDirectory) naming = image.get();
+  }
 
   tiff::sortByLayerAndOrder(page.images);
   for (Owned<TfxImage>& image : page.images) {
     image->desc.order = tiff::imageCountOf(page.layerCounts, image->desc.layer);
     MRC_TRY(tfxAddLayerCount(page.layerCounts, image->desc.layer, 1));
   }
+  if (naming) tfxKeepSharedDirectory(*naming);
   return kOk;
 }
 
@@ -137,7 +158,7 @@ IoResult tfxBuildImage(TfxImage& image) {
       tfxFreeImages(image.page.images);
       image.page.layerCounts.clear();
       image.page.layered = false;
-      image.page.leftOut = {};
+      image.page.leftOut.clear();
     });
     MRC_TRY(buildLayerImages(image.page));
     undo.dismiss();
@@ -165,6 +186,7 @@ IoResult tfxBuildMaskImages(TfxImage& image) {
     return masks.size() == tiff::kMaxCount ? kCorrupt : allocated(masks.push(std::move(mask)));
   };
   MRC_TRY(walkChain(image.file, image.tags.maskIfd, BadLink::kFails, add));
+  for (const Owned<TfxImage>& mask : masks) tfxKeepSharedDirectory(*mask);
   image.desc.maskCount = static_cast<uint32_t>(masks.size());
   image.masks = std::move(masks);
   return kOk;

@@ -15,7 +15,9 @@ using tiff::FieldType;
 using tiff::keep;
 using tiff::TagValue;
 
+constexpr uint16_t kNewSubfileTypeTag = 254;
 constexpr uint16_t kGlobalParametersTag = 400;
+constexpr uint16_t kImageLayerTag = 34732;
 // A file has one. The limit ends a chain of them that loops, and a nest that never ends.
 constexpr int kMaxGlobalIfds = 100;
 
@@ -213,14 +215,25 @@ IoResult tfxReadTagValue(const TfxFile& file, const tiff::Entry& entry,
   return TagValue{file, entry, tiff::WideUnit::kRefused}.read(values);
 }
 
+IoResult tfxReadLayerMarks(const TfxFile& file, uint32_t offset, TfxTagSet& marks, uint32_t* next) {
+  tiff::Ifd ifd;
+  MRC_TRY(ifd.read(file, offset));
+  *next = ifd.next();
+  for (size_t i = 0; i < ifd.size(); ++i) {
+    const tiff::Entry entry = ifd[i];
+    if (entry.tag != kNewSubfileTypeTag && entry.tag != kImageLayerTag) continue;
+    MRC_TRY(storeTag({file, entry, tiff::WideUnit::kRefused}, kRules, marks));
+  }
+  return kOk;
+}
+
 IoResult tfxReadImageTags(TfxImage& image) {
   tfxFreeTagArrays(image.tags);
   int globalsLeft = kMaxGlobalIfds;
   uint32_t next = 0;
   MRC_TRY(tfxReadIfd(image, image.ifd, globalsLeft, &next));
-  if (image.tags.sharedDirectory) {
-    tfxDocumentOf(image.page).shared.offset = image.tags.sharedDirectory;
-  }
+  // A page keeps its primary image whatever else becomes of it.
+  if (image.desc.kind == tiff::ImageKind::kPrimary) tfxKeepSharedDirectory(image);
   return tfxFillImageDesc(image);
 }
 

@@ -66,9 +66,11 @@ IoResult readIfdLink(const File& file, uint32_t offset, uint32_t* next) {
   return readLink(file, entries, next);
 }
 
+// A field type that TIFF does not define has values that cannot be read: the entry is damaged.
+// One that is defined, and wider than its place, is a reading that is not supported.
 IoResult TagValue::checkType(size_t placeBytes) const {
-  const bool tooWide = entry.unitBytes() > placeBytes && wideUnit == WideUnit::kRefused;
-  return entry.unitBytes() == 0 || tooWide ? kUnsupported : kOk;
+  if (entry.unitBytes() == 0) return kCorrupt;
+  return entry.unitBytes() > placeBytes && wideUnit == WideUnit::kRefused ? kUnsupported : kOk;
 }
 
 bool TagValue::isInline() const { return entry.units() * entry.unitBytes() <= entry.field.size(); }

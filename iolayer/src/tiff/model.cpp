@@ -44,6 +44,7 @@ Page::Page(Document& owner, uint32_t primaryIfd)
       layerCounts(owner.file.allocator()),
       primary(*this, primaryIfd, ImageKind::kPrimary),
       images(owner.file.allocator()),
+      leftOut(owner.file.allocator()),
       annotations(owner.file) {
   type = owner.type;
   primary.desc.layer = kMaskLayer;
@@ -69,7 +70,8 @@ IoResult getPage(Document& document, uint32_t index,
 
 IoPageInfo reportPage(Page& page) {
   page.listingFailure = kOk;
-  return {page.layerCounts.span(), page.annotationCount, &page, page.leftOut};
+  const IoLeftOut first = page.leftOut.empty() ? IoLeftOut() : page.leftOut[0];
+  return {page.layerCounts.span(), page.annotationCount, &page, first, page.leftOut.span()};
 }
 
 IoResult createImage(Page& page, uint32_t ifd, ImageKind kind, Owned<Image>* image) {

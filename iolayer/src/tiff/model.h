@@ -123,7 +123,8 @@ struct Page : IoPage {
   Image primary;
   ImageList images;      // The others, by layer and order.
   bool layered = false;  // In TIFF-FX, a page that is not in layers is one image.
-  IoLeftOut leftOut;     // The first SubIFD that could not be one of them.
+  // The SubIFDs that could not be one of them, in the file's order: at most kMaxCount.
+  Vector<IoLeftOut> leftOut;
   // Why they could not be listed, so that asking for each of them does not try again.
   IoResult listingFailure = IoResult::kOk;
 

@@ -240,32 +240,44 @@ TEST_F(LoadedLibraryTest, TheLogReceivesTheJbig2DecodersMessages) {
   call<void>(reader, 18);
 }
 
-// A page that goes without a layer of its file says which and why, when it is selected.
+// A page that goes without layers of its file says which and why, a line for each, when it is
+// selected. Rendering answers for the first.
 TEST_F(LoadedLibraryTest, TheLogNamesTheSubIfdsThatAPageLeavesOut) {
   write("VOZUZARI.INI", "[mrcDecoder]\nLOG=1\n");
   Object* reader = startReader();
   const Image paper = imageOf(noise(8, 3, 8)).inLayer(kBackground);
+  const Image deep = paper.withTag({258, Tag::kShort, {16}});
+  const Image cut = paper.withTag({270, Tag::kAscii, {'a', 0}, 1'000'000});
+  const std::string notRead =
+      ": its image is of a depth, sample layout or coding that is not read (code 6)";
+  const std::string pastTheEnd = ": it reaches past the end of the file (code 2000)";
   const struct {
-    Tag tag;
+    std::vector<Image> subIfds;
     int32_t result;
-    std::string why;
+    std::vector<std::string> whys;
   } cases[] = {
-      {{258, Tag::kShort, {16}},
-       -2004,
-       "its image is of a depth, sample layout or coding that is not read (code 6)"},
-      {{270, Tag::kAscii, {'a', 0}, 1'000'000},
-       -2000,
-       "it reaches past the end of the file (code 2000)"},
+      {{deep}, -2004, {notRead}},
+      {{cut}, -2000, {pastTheEnd}},
+      {{cut, paper, deep}, -2000, {pastTheEnd, notRead}},
   };
   size_t logged = read("ZeVir.log").size();
   for (const auto& c : cases) {
-    Stream stream(documentOf({imageOf(noise(8, 3, 1)), paper.withTag(c.tag)}));
+    std::vector<Image> images = {imageOf(noise(8, 3, 1))};
+    images.insert(images.end(), c.subIfds.begin(), c.subIfds.end());
+    Stream stream(documentOf(images));
     select(reader, stream);
     EXPECT_EQ(call(reader, 14, 3), c.result);
-    const std::string line = read("ZeVir.log").substr(logged);
-    logged += line.size();
-    EXPECT_TRUE(line.starts_with("Page 0 leaves out the SubIFD at byte ")) << line;
-    EXPECT_TRUE(line.ends_with(": " + c.why + "\n")) << line;
+    const std::string log = read("ZeVir.log");
+    for (const std::string& why : c.whys) {
+      const size_t end = log.find("\r\n", logged);
+      ASSERT_NE(end, std::string::npos) << log.substr(logged);
+      const std::string line = log.substr(logged, end - logged);
+      logged = end + 2;
+      EXPECT_TRUE(line.starts_with("Page 0 leaves out the SubIFD at byte ")) << line;
+      EXPECT_TRUE(line.ends_with(why)) << line;
+      EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    }
+    EXPECT_EQ(logged, log.size()) << log.substr(logged);
   }
   call<void>(reader, 18);
 }

@@ -363,6 +363,7 @@ TEST_F(Rendering, APageThatLeftOutALayerOfItsFileDoesNotRender) {
   constexpr uint16_t kSamplesPerPixel = 277;
   const Tag pastTheEnd = {270, Tag::kAscii, {'a', 0}, 1'000'000};
   const Tag bits16 = {kBitsPerSample, Tag::kShort, {16}};
+  constexpr uint16_t kNoFieldType = 99;  // TIFF 6.0 has 12.
   const Picture gray = noise(39, 50, 8);
   const struct {
     int layer;
@@ -381,6 +382,8 @@ TEST_F(Rendering, APageThatLeftOutALayerOfItsFileDoesNotRender) {
            .withTag({kBitsPerSample, Tag::kShort, {8, 8}}),
        kNoSupport},
       {kBackground, layer(background, kBackground).withTag(pastTheEnd), kBadFileFormat},
+      {kBackground, layer(gray, kBackground).withTag({kBitsPerSample, kNoFieldType, {8}}),
+       kBadFileFormat},
       {kForeground,
        layer(foreground, kForeground).withTag({kBitsPerSample, Tag::kShort, {16, 16, 16}}),
        kNoSupport},
