@@ -147,7 +147,7 @@ uint8_t* RasterPool::takeKept(size_t size) {
   if (!best) return nullptr;
   const Kept taken = std::exchange(*best, kept_[--keptCount_]);
   keptBytes_ -= taken.capacity;
-  inUse_ += taken.capacity;
+  charge(taken.capacity);
   ASAN_UNPOISON_MEMORY_REGION(taken.base + kHeaderBytes, size);
   return taken.base;
 }
