@@ -259,6 +259,23 @@ TEST_F(RasterPoolTest, APlaneClaimedBlankOnEveryPageLeavesTheOthersTheirBlocks) 
   }
 }
 
+TEST_F(RasterPoolTest, KeepsNoMoreThanWasInUseAtOnceWhenAPlaneOfTheBlankOnesSizeIsWritten) {
+  constexpr size_t kMiB = 1 << 20;
+  void* claimed = pool.allocate(64 * kMiB, true);
+  ASSERT_NE(claimed, nullptr);
+  pool.release(claimed);
+  ASSERT_EQ(pool.keptBytes(), 0u) << "the blank plane was kept";
+  // Each page clears and writes one plane, a little larger than the last, so that none serves the
+  // next, and each within an eighth of the blank plane's size.
+  for (size_t size = 56 * kMiB; size <= 61 * kMiB; size += kMiB) {
+    void* plane = pool.allocate(size, true);
+    ASSERT_NE(plane, nullptr);
+    std::memset(plane, 0xA5, size);
+    pool.release(plane);
+    EXPECT_LE(pool.keptBytes(), size) << size / kMiB << " MiB";
+  }
+}
+
 void poke(void* at) { *static_cast<volatile uint8_t*>(at) = 0; }
 uint8_t peek(const void* at) { return *static_cast<const volatile uint8_t*>(at); }
 
