@@ -147,12 +147,15 @@ uint8_t* RasterPool::takeKept(size_t size) {
   if (!best) return nullptr;
   const Kept taken = std::exchange(*best, kept_[--keptCount_]);
   keptBytes_ -= taken.capacity;
-  inUse_ += taken.capacity;
+  charge(taken.capacity);
   ASAN_UNPOISON_MEMORY_REGION(taken.base + kHeaderBytes, size);
   return taken.base;
 }
 
 void RasterPool::keep(uint8_t* base, size_t capacity) {
+  // A cleared block that took the place of a blank one made no room when it came; now that it
+  // was written, it counts as any other.
+  makeRoom(capacity);
   if (keptCount_ == kKeptBlocks) dropSmallest();
   ASAN_POISON_MEMORY_REGION(base + kHeaderBytes, capacity);
   kept_[keptCount_++] = {base, capacity};

@@ -57,7 +57,8 @@ class RasterPool {
   // A large block that goes back to the source unwritten held hardly any memory, and no later
   // page may keep as much as it claimed: the most in use at once no longer counts it. A cleared
   // request of about its size is most likely the same blank plane claimed again, as by a flat
-  // layer stored without data on every page, and makes no room for itself.
+  // layer stored without data on every page, and makes no room for itself until it goes back
+  // written.
   void forget(size_t capacity);
 
   const Allocator& source_;

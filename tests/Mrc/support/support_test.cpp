@@ -170,11 +170,12 @@ class RasterPoolTest : public ::testing::Test {
   static constexpr size_t kClaim = 256 << 20;
 
   // Written all through, as a decoded raster is.
-  void* written(size_t size, uint8_t value = 0xA5) {
-    void* block = pool.allocate(size, false);
+  static void* written(RasterPool& from, size_t size, uint8_t value = 0xA5) {
+    void* block = from.allocate(size, false);
     if (block) std::memset(block, value, size);
     return block;
   }
+  void* written(size_t size, uint8_t value = 0xA5) { return written(pool, size, value); }
 
   CountedHeap heap;
   RasterPool pool{heap.allocator()};
@@ -238,18 +239,41 @@ TEST_F(RasterPoolTest, KeepsNoMoreThanWasWrittenAtOnce) {
 TEST_F(RasterPoolTest, APlaneClaimedBlankOnEveryPageLeavesTheOthersTheirBlocks) {
   // As a flat layer stored without data claims its plane on each page, beside three it writes.
   constexpr size_t kPlane = 64 * kLarge;
-  const auto blocksForPage = [&] {
-    const int64_t before = heap.blocksTaken();
-    void* claimed = pool.allocate(kClaim, true);
-    EXPECT_NE(claimed, nullptr);
-    void* planes[] = {written(kPlane), written(kPlane), written(kPlane)};
-    pool.release(claimed);
-    for (void* plane : planes) pool.release(plane);
-    return heap.blocksTaken() - before;
-  };
-  EXPECT_EQ(blocksForPage(), 4);
-  for (int page = 2; page <= 4; ++page) EXPECT_EQ(blocksForPage(), 1) << "page " << page;
-  EXPECT_EQ(pool.keptBytes(), 3 * kPlane);
+  for (const bool blankGoesFirst : {true, false}) {
+    SCOPED_TRACE(blankGoesFirst ? "the blank plane goes back first" : "it goes back last");
+    RasterPool pages(heap.allocator());
+    const auto blocksForPage = [&] {
+      const int64_t before = heap.blocksTaken();
+      void* claimed = pages.allocate(kClaim, true);
+      EXPECT_NE(claimed, nullptr);
+      void* planes[] = {written(pages, kPlane), written(pages, kPlane), written(pages, kPlane)};
+      if (blankGoesFirst) pages.release(claimed);
+      for (void* plane : planes) pages.release(plane);
+      if (!blankGoesFirst) pages.release(claimed);
+      return heap.blocksTaken() - before;
+    };
+    std::vector<int64_t> taken;
+    for (int page = 1; page <= 5; ++page) taken.push_back(blocksForPage());
+    EXPECT_EQ(taken, (std::vector<int64_t>{4, 1, 1, 1, 1}));
+    EXPECT_EQ(pages.keptBytes(), 3 * kPlane);
+  }
+}
+
+TEST_F(RasterPoolTest, KeepsNoMoreThanWasInUseAtOnceWhenAPlaneOfTheBlankOnesSizeIsWritten) {
+  constexpr size_t kMiB = 1 << 20;
+  void* claimed = pool.allocate(64 * kMiB, true);
+  ASSERT_NE(claimed, nullptr);
+  pool.release(claimed);
+  ASSERT_EQ(pool.keptBytes(), 0u) << "the blank plane was kept";
+  // Each page clears and writes one plane, a little larger than the last, so that none serves the
+  // next, and each within an eighth of the blank plane's size.
+  for (size_t size = 56 * kMiB; size <= 61 * kMiB; size += kMiB) {
+    void* plane = pool.allocate(size, true);
+    ASSERT_NE(plane, nullptr);
+    std::memset(plane, 0xA5, size);
+    pool.release(plane);
+    EXPECT_LE(pool.keptBytes(), size) << size / kMiB << " MiB";
+  }
 }
 
 void poke(void* at) { *static_cast<volatile uint8_t*>(at) = 0; }
