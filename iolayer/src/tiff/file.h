@@ -61,6 +61,15 @@ class File {
     return failed(result) ? result : unlocked;
   }
 
+  // whileLocked() for a container's signature: a file that ends before its signature does is
+  // `absent` and not a failure, while a stream that fails answers as it did.
+  template <typename Read>
+  IoResult recognise(Read read, IoResult absent) const {
+    const uint64_t failures = streamFailures_;
+    const IoResult result = whileLocked(read);
+    return endedWithin(result, failures) ? absent : result;
+  }
+
   ByteReader fieldsOf(Bytes bytes) const { return {bytes, order_}; }
   std::endian order() const { return order_; }
   const Allocator& allocator() const { return allocator_; }

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <span>
+#include <vector>
 
 #include "tests/Mrc/reader/fixture.h"
 
@@ -220,6 +222,67 @@ TEST_F(CallOrderTest, OnlyTheEightBitPaletteFormatHasAPalette) {
   const int entry = 3 * (36 * 1 + 6 * 2 + 3);
   EXPECT_EQ(ByteString(&palette[entry], &palette[entry + 3]), (ByteString{51, 102, 153}));
   EXPECT_EQ(palette.back(), 255);
+}
+
+// Everything that the reader tells of its document and page, short of the pixels.
+std::vector<int64_t> answersOf(IMrcReader& reader) {
+  std::vector<int64_t> answers;
+  const auto add = [&](QK_RESULT result, std::span<const uint32_t> values) {
+    answers.push_back(static_cast<int32_t>(result));
+    answers.insert(answers.end(), values.begin(), values.end());
+  };
+  std::array<uint32_t, 7> v = {};
+  add(reader.GetDocumentType(&v[0]), std::span(v).first(1));
+  add(reader.GetPageGeometry(&v[0], &v[1], &v[2], &v[3]), std::span(v).first(4));
+  add(reader.GetPageProperty(&v[0]), std::span(v).first(1));
+  for (const uint32_t index : {0, 1}) {
+    v = {};
+    add(reader.GetAnnotationInfo(index, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]), v);
+  }
+  for (uint32_t layer = 0; layer <= kLayerFurtherItems; ++layer) {
+    answers.push_back(reader.GetLayerItemCount(layer));
+  }
+  for (const uint32_t format : {kFormatBitonal, kFormatGray4, kFormatGray8, kFormatBgr24}) {
+    answers.push_back(reader.HasImageType(format));
+  }
+  add(reader.StartRender(kStride), {});
+  add(reader.FinishRender(), {});
+  return answers;
+}
+
+TEST_F(CallOrderTest, AnOpenThatTheStreamFailsFailsOrReadsAsAFreshOne) {
+  // TIFF-FX gray of 4 bits is stored the other way up, so a page read as of another type shows.
+  const Picture gray = noise(45, 90, 4);
+  for (const Container container : {Container::kTiffFx, Container::kQdcf3}) {
+    SCOPED_TRACE(static_cast<int>(container));
+    const ByteString file = fileOf({imageOf(gray)}, container);
+    Reader fresh;
+    ASSERT_EQ(fresh.load(file), kOk);
+    const std::vector<int64_t> answers = answersOf(*fresh);
+    const Rendered shown = fresh.render({.format = kFormatGray4});
+    ASSERT_EQ(shown.picture, gray);
+
+    for (int successes = 0;; ++successes) {
+      ASSERT_LT(successes, 1000);
+      MemoryStream stream(file);
+      stream.failAfter(successes);
+      uint16_t pages = 0;
+      const QK_RESULT opened = reader->Open(&stream, &pages, 0);
+      if (stream.cancelFailure()) {
+        EXPECT_EQ(opened, kOk);
+        break;
+      }
+      if (opened == kOk) {
+        ASSERT_EQ(reader->SelectPage(0), kOk) << successes;
+        ASSERT_EQ(reader.decodeAll(), kOk);
+        EXPECT_EQ(answersOf(*reader), answers) << successes;
+        EXPECT_EQ(reader.render({.format = kFormatGray4}).picture, gray) << successes;
+      } else {
+        EXPECT_EQ(opened, kInternalError);
+      }
+      reader->CloseDocument();
+    }
+  }
 }
 
 }  // namespace
