@@ -70,8 +70,7 @@ QK_RESULT mrcDecoder::GetDocumentType(uint32_t* type) const {
 }
 
 void mrcDecoder::CloseDocument() {
-  FreeLayerRecords();
-  page_ = nullptr;
+  forgetPage();
   // The document is gone even when its back end objects.
   if (document_) static_cast<void>(IO_CloseDocument(std::exchange(document_, nullptr)));
 }

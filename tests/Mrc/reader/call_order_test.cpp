@@ -250,6 +250,81 @@ std::vector<int64_t> answersOf(IMrcReader& reader) {
   return answers;
 }
 
+// Page 0 has annotations and leaves out a background of 16 bits; page 1 cannot be read.
+ByteString pagesThatFailApart() {
+  const Tag sixteenBits = {258, Tag::kShort, {16}};
+  const Image gray = imageOf(noise(45, 90, 8)).inLayer(kBackground).withTag(sixteenBits);
+  Document document = {.pages = {{{imageOf(noise(45, 90, 1)), gray}}, {{imageOf(noise(6, 5, 2))}}}};
+  document.pages[0].annotations = {{1, {2, 3}, {9}}, {4, {5}, {8, 7}}};
+  return document.write();
+}
+
+TEST_F(CallOrderTest, NothingOfAPageOutlastsAFailedSelectionOrItsDocument) {
+  const ByteString failing = pagesThatFailApart();
+  const ByteString other = page.document().write();
+  const struct {
+    const char* name;
+    std::function<void(Reader&)> calls;
+    const ByteString& opened;  // What a fresh reader opens, and selects nothing of.
+  } cases[] = {
+      {"a selection that fails",
+       [&](Reader& used) {
+         ASSERT_EQ(used.open(failing), kOk);
+         ASSERT_EQ(used->SelectPage(0), kOk);
+         ASSERT_EQ(used->SelectPage(1), kInternalError);
+       },
+       failing},
+      {"another document",
+       [&](Reader& used) {
+         ASSERT_EQ(used.open(failing), kOk);
+         ASSERT_EQ(used->SelectPage(0), kOk);
+         ASSERT_EQ(used.open(other), kOk);
+       },
+       other},
+      {"closing and opening again",
+       [&](Reader& used) {
+         ASSERT_EQ(used.open(failing), kOk);
+         ASSERT_EQ(used->SelectPage(0), kOk);
+         used->CloseDocument();
+         uint16_t pages = 0;
+         ASSERT_EQ(used->Open(&used.stream(), &pages, 0), kOk);
+       },
+       failing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reader used;
+    c.calls(used);
+    Reader fresh;
+    ASSERT_EQ(fresh.open(c.opened), kOk);
+    EXPECT_EQ(answersOf(*used), answersOf(*fresh));
+  }
+}
+
+TEST_F(CallOrderTest, ASelectionThatTheStreamFailsLeavesNoPageSelected) {
+  Document document = page.document();
+  document.pages[0].annotations = {{1, {2, 3}, {9}}, {4, {5}, {8, 7}}};
+  for (const Container container : kLayeredContainers) {
+    SCOPED_TRACE(static_cast<int>(container));
+    document.container = container;
+    const ByteString file = document.write();
+    Reader opened;
+    ASSERT_EQ(opened.open(file), kOk);
+    const std::vector<int64_t> unselected = answersOf(*opened);
+    ASSERT_EQ(opened->SelectPage(0), kOk);
+    const std::vector<int64_t> selected = answersOf(*opened);
+
+    for (int successes = 0;; ++successes) {
+      ASSERT_LT(successes, 1000);
+      ASSERT_EQ(reader.open(file), kOk);
+      reader.stream().failAfter(successes);
+      const QK_RESULT result = reader->SelectPage(0);
+      if (reader.stream().cancelFailure()) break;
+      EXPECT_EQ(answersOf(*reader), result == kOk ? selected : unselected) << successes;
+    }
+  }
+}
+
 TEST_F(CallOrderTest, AnOpenThatTheStreamFailsFailsOrReadsAsAFreshOne) {
   // TIFF-FX gray of 4 bits is stored the other way up, so a page read as of another type shows.
   const Picture gray = noise(45, 90, 4);
