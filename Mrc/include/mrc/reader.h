@@ -105,7 +105,9 @@ struct RenderFlagsEx {
 
 // The host's source of a document's bytes. After a failure the reader may ask for the first byte,
 // and for the last one that it wanted. If it gets the one but not the other, it takes the file to
-// end early, so that what lies there is broken. Any other failure fails the operation.
+// end early, so that what lies there is broken. Any other failure fails the operation. To learn
+// the size of a file that names much of its data again and again, it may ask for single bytes at
+// positions up to 4 GiB.
 class IMrcStream {
  public:
   // Gives the number of bytes read. Anything but `count` is taken as a failure.

@@ -16,6 +16,10 @@ constexpr uint64_t kMostReadings = 64;  // Of each byte, on average.
 // The client's positions have 32 bits.
 bool isAddressable(Extent extent) { return extent.offset + extent.size <= UINT32_MAX; }
 
+constexpr uint64_t proportionTo(uint64_t fileBytes) {
+  return kBytesOnTrust + kMostReadings * fileBytes;
+}
+
 }  // namespace
 
 IoResult File::readHeader(uint32_t* firstIfd) {
@@ -77,7 +81,28 @@ IoResult File::readImageData(Extent extent, IoBuffer& block, size_t headroom) co
 }
 
 bool File::justifies(uint64_t bytes) const {
-  return bytes <= kBytesOnTrust + kMostReadings * knownSize_;
+  // A file pays for the search only when it asks for more than the bytes read so far allow.
+  if (bytes <= proportionTo(knownSize_)) return true;
+  if (!sizeLearnt_) learnSize();
+  return sizeLearnt_ && bytes <= proportionTo(knownSize_);
+}
+
+// Finds the last byte that the stream gives, about 32 reads of one byte each. A stream that fails
+// meanwhile leaves the size to be learnt at the next call, rather than passing for a shorter file.
+void File::learnSize() const {
+  const uint64_t failures = streamFailures_;
+  const uint64_t requested = bytesRequested_;
+  uint64_t atLeast = knownSize_;
+  uint64_t below = uint64_t{UINT32_MAX} + 1;
+  while (below - atLeast > 1 && streamFailures_ == failures) {
+    const uint64_t middle = atLeast + (below - atLeast) / 2;
+    uint8_t byte = 0;
+    (failed(read(middle - 1, {&byte, 1})) ? below : atLeast) = middle;
+  }
+  // The search reads nothing that a caller is charged for.
+  bytesRequested_ = requested;
+  sizeLearnt_ = streamFailures_ == failures;
+  if (sizeLearnt_) knownSize_ = atLeast;
 }
 
 IoResult Record::read(const File& file, uint64_t offset, size_t size) {
