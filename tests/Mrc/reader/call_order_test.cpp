@@ -334,26 +334,23 @@ TEST_F(CallOrderTest, AnOpenThatTheStreamFailsFailsOrReadsAsAFreshOne) {
     Reader fresh;
     ASSERT_EQ(fresh.load(file), kOk);
     const std::vector<int64_t> answers = answersOf(*fresh);
-    const Rendered shown = fresh.render({.format = kFormatGray4});
-    ASSERT_EQ(shown.picture, gray);
+    ASSERT_EQ(fresh.render({.format = kFormatGray4}).picture, gray);
 
     for (int successes = 0;; ++successes) {
       ASSERT_LT(successes, 1000);
-      MemoryStream stream(file);
-      stream.failAfter(successes);
-      uint16_t pages = 0;
-      const QK_RESULT opened = reader->Open(&stream, &pages, 0);
-      if (stream.cancelFailure()) {
-        EXPECT_EQ(opened, kOk);
+      const FailingOpen open(*reader, file, successes);
+      if (!open.failed) {
+        EXPECT_EQ(open.result, kOk);
+        reader->CloseDocument();
         break;
       }
-      if (opened == kOk) {
+      if (open.result == kOk) {
         ASSERT_EQ(reader->SelectPage(0), kOk) << successes;
         ASSERT_EQ(reader.decodeAll(), kOk);
         EXPECT_EQ(answersOf(*reader), answers) << successes;
         EXPECT_EQ(reader.render({.format = kFormatGray4}).picture, gray) << successes;
       } else {
-        EXPECT_EQ(opened, kInternalError);
+        EXPECT_EQ(open.result, kInternalError);
       }
       reader->CloseDocument();
     }
