@@ -87,17 +87,26 @@ bool File::justifies(uint64_t bytes) const {
   return sizeLearnt_ && bytes <= proportionTo(knownSize_);
 }
 
-// Finds the last byte that the stream gives, about 32 reads of one byte each. A stream that fails
-// meanwhile leaves the size to be learnt at the next call, rather than passing for a shorter file.
+// Finds the last byte that the stream gives, with reads of one byte: doubling what is known while
+// it holds, since the size is likely to be near what has been read, then halving the gap. A stream
+// that fails meanwhile leaves the size to be learnt at the next call, rather than passing for a
+// shorter file.
 void File::learnSize() const {
   const uint64_t failures = streamFailures_;
   const uint64_t requested = bytesRequested_;
+  const auto holds = [&](uint64_t size) {
+    uint8_t last = 0;
+    return !failed(read(size - 1, {&last, 1}));
+  };
   uint64_t atLeast = knownSize_;
   uint64_t below = uint64_t{UINT32_MAX} + 1;
+  for (uint64_t size = std::max<uint64_t>(2 * atLeast, 1);
+       size < below && streamFailures_ == failures; size = std::min(2 * atLeast, below)) {
+    (holds(size) ? atLeast : below) = size;
+  }
   while (below - atLeast > 1 && streamFailures_ == failures) {
     const uint64_t middle = atLeast + (below - atLeast) / 2;
-    uint8_t byte = 0;
-    (failed(read(middle - 1, {&byte, 1})) ? below : atLeast) = middle;
+    (holds(middle) ? atLeast : below) = middle;
   }
   // The search reads nothing that a caller is charged for.
   bytesRequested_ = requested;
