@@ -106,17 +106,19 @@ IoResult IO_IsMrc(IoInstance* instance, const IoStream& stream, IoFormat* format
   const IoResult qdcf = QDC_IsMrc(stream, &format->version);
   if (!failed(qdcf)) {
     format->type = format->version.version == 2 ? IoDocType::kQdcf2 : IoDocType::kQdcf3;
-  } else if (!isStreamError(qdcf) && !failed(TFX_IsMrc(stream, &format->version))) {
-    format->type = IoDocType::kTiffFx;
+    return kOk;
   }
-  return kOk;
+  if (isStreamError(qdcf)) return qdcf;
+  const IoResult tiffFx = TFX_IsMrc(stream, &format->version);
+  if (!failed(tiffFx)) format->type = IoDocType::kTiffFx;
+  return isStreamError(tiffFx) ? tiffFx : kOk;
 }
 
-IoResult IO_OpenDocumentRead(IoInstance* instance, const IoStream& stream, IoDocument** document) {
+IoResult IO_OpenDocumentRead(IoInstance* instance, const IoStream& stream, IoFormat* format,
+                             IoDocument** document) {
   *document = nullptr;
-  IoFormat format;
-  MRC_TRY(IO_IsMrc(instance, stream, &format));
-  switch (backendOf(format.type)) {
+  MRC_TRY(IO_IsMrc(instance, stream, format));
+  switch (backendOf(format->type)) {
     case Backend::kQdcf:
       return openWith<QDC_InitInstance, QDC_SetMallocFuncs, QDC_OpenDocumentRead>(
           *instance, instance->qdcf, stream, document);

@@ -22,9 +22,14 @@ IoResult IO_EndInstance(IoInstance* instance);
 // Gives a buffer back ahead of its destructor.
 IoResult IO_FreeBuffer(IoInstance* instance, IoBuffer* buffer);
 
-// A stream of no known container is no failure: its type is kNone, and its document null.
+// A stream of no known container is no failure: its type is kNone, and its document null. A file
+// that ends before a signature would is of no known container, while a stream that fails other
+// than at the file's end fails the call.
 IoResult IO_IsMrc(IoInstance* instance, const IoStream& stream, IoFormat* format);
-IoResult IO_OpenDocumentRead(IoInstance* instance, const IoStream& stream, IoDocument** document);
+// Recognises the container as IO_IsMrc does, and gives what it found, which is what the document
+// is opened as.
+IoResult IO_OpenDocumentRead(IoInstance* instance, const IoStream& stream, IoFormat* format,
+                             IoDocument** document);
 IoResult IO_GetDocInfo(IoDocument* document, IoDocInfo* info);
 IoResult IO_CloseDocument(IoDocument* document);
 // The reads so far that failed through the stream's fault, and not by passing the file's end.

@@ -98,7 +98,8 @@ class IoTest : public ImagelibTest {
   // Goes as far as the first page.
   IoResult open(ByteString bytes) {
     close();
-    MRC_TRY(IO_OpenDocumentRead(instance, streamOver(std::move(bytes)), &document));
+    IoFormat format;
+    MRC_TRY(IO_OpenDocumentRead(instance, streamOver(std::move(bytes)), &format, &document));
     MRC_TRY(IO_GetDocInfo(document, &docInfo));
     return select(0);
   }

@@ -71,7 +71,8 @@ TEST_F(Structure, CallsMustComeInOrderAndFitTheStrips) {
     const Image stored = imageOf(blots(24, 20), Coding::kT6, 8);
     const ByteString file = fileOf({stored}, container);
     close();
-    ASSERT_EQ(IO_OpenDocumentRead(instance, streamOver(file), &document), kOk);
+    IoFormat format;
+    ASSERT_EQ(IO_OpenDocumentRead(instance, streamOver(file), &format, &document), kOk);
     EXPECT_EQ(select(0), kOutOfSequence);
     ASSERT_EQ(openImage(file), kOk);
 

@@ -189,6 +189,77 @@ TEST_F(CostTest, AStripCannotNameOneLargeSharedBlockWithoutEnd) {
   }
 }
 
+// Page 0 is JBIG2 text that names one dictionary `namings` times. Page 1 is a raw image whose
+// strip lies after every structure, followed by `padding` bytes that end the file.
+ByteString fileNamingADictionary(const jbig2::Stream& text, const Picture& like, size_t namings,
+                                 Size tail, size_t padding = 0) {
+  const Image first = codedImage(like, kJbig2, {{text.write(1), std::vector(namings, 0u)}});
+  const int tailBytes = tail.width / 8 * tail.height;
+  const auto write = [&](uint32_t tailOffset) {
+    const Image last = codedImage(Picture(tail.width, tail.height, 1), kRaw, {{{0}}})
+                           .withTag({273, Tag::kLong, {tailOffset}})
+                           .withTag({279, Tag::kLong, {uint32_t(tailBytes)}});
+    return Document{.pages = {{{first}}, {{last}}}, .sharedData = {text.write(0, 0)}}.write();
+  };
+  ByteString file = write(write(0).size());
+  file.resize(file.size() + tailBytes + padding, 0x5A);
+  return file;
+}
+
+TEST_F(CostTest, WhatAPageMayNameIsInProportionToTheWholeFileWhateverWasReadBefore) {
+  // Two large symbols kept raw, so that the dictionary is cheap to decode however often it comes.
+  const Picture text = Picture::of(1000, 400, 1, 1, [](int x, int y, int) {
+    return y >= 2 && y < 398 && x % 500 >= 20 && x % 500 < 420;
+  });
+  const jbig2::Stream stream = jbig2::streamOf(text, {}, {.rawBitmaps = true});
+  const Size tail = {800, 400};
+  const uint64_t dictionary = stream.write(0, 0).size();
+  const uint64_t payload = stream.write(1).size();
+  const uint64_t tailBytes = tail.width / 8 * tail.height;
+
+  // The stream needs every byte of the file, the tail's included. Each naming also adds its
+  // number to the file.
+  constexpr uint64_t kOnTrust = 4 << 20;
+  constexpr uint64_t kReadings = 64;
+  const auto allowed = [](uint64_t fileBytes) { return kOnTrust + kReadings * fileBytes; };
+  const uint64_t unnamed = fileNamingADictionary(stream, text, 0, tail).size();
+  const uint64_t perNaming = dictionary - kReadings * sizeof(uint32_t);
+  const size_t namings = (allowed(unnamed) - payload) / perNaming + 1;
+  const uint64_t streamBytes = namings * dictionary + payload;
+  const uint64_t fileBytes = (streamBytes - kOnTrust + kReadings - 1) / kReadings;
+  const size_t padding = fileBytes - fileNamingADictionary(stream, text, namings, tail).size();
+  const ByteString file = fileNamingADictionary(stream, text, namings, tail, padding);
+  ASSERT_GT(streamBytes, allowed(file.size() - 1));
+  ASSERT_LE(streamBytes, allowed(file.size()));
+  ASSERT_GT(streamBytes, allowed(file.size() - padding - tailBytes));
+
+  Reader fresh;
+  ASSERT_EQ(fresh.open(file), kOk);
+  ASSERT_EQ(fresh->SelectPage(0), kOk);
+  EXPECT_EQ(fresh->DecodeLayerItem(kLayerMask, 0), kOk);
+  EXPECT_EQ(fresh.render({.format = kFormatBitonal}).picture, text);
+
+  ASSERT_EQ(reader.load(file, 1), kOk);
+  ASSERT_EQ(reader->SelectPage(0), kOk);
+  EXPECT_EQ(reader->DecodeLayerItem(kLayerMask, 0), kOk);
+  EXPECT_EQ(reader.render({.format = kFormatBitonal}).picture, text);
+
+  // A stream that fails while the size is learnt does not make the file smaller for later calls.
+  for (int successes = 0;; ++successes) {
+    SCOPED_TRACE(successes);
+    Reader failing;
+    ASSERT_EQ(failing.open(file), kOk);
+    ASSERT_EQ(failing->SelectPage(0), kOk);
+    failing.stream().failAfter(successes);
+    const QK_RESULT first = failing->DecodeLayerItem(kLayerMask, 0);
+    if (failing.stream().cancelFailure()) {
+      EXPECT_EQ(first, kOk);
+      break;
+    }
+    EXPECT_EQ(failing->DecodeLayerItem(kLayerMask, 0), kOk);
+  }
+}
+
 TEST_F(CostTest, APageThatFailsAgainAndAgainCostsTheOthersNothing) {
   const Tag large = {320, Tag::kShort, std::vector<uint32_t>(50'000)};
   const Image sound = imageOf(blots(8, 2)).withTag(large);

@@ -105,7 +105,9 @@ struct RenderFlagsEx {
 
 // The host's source of a document's bytes. After a failure the reader may ask for the first byte,
 // and for the last one that it wanted. If it gets the one but not the other, it takes the file to
-// end early, so that what lies there is broken. Any other failure fails the operation.
+// end early, so that what lies there is broken. Any other failure fails the operation. To learn
+// the size of a file that names much of its data again and again, it may ask for single bytes at
+// positions up to 4 GiB.
 class IMrcStream {
  public:
   // Gives the number of bytes read. Anything but `count` is taken as a failure.
@@ -200,8 +202,9 @@ class IMrcReader {
   // Pages count from 0. Discards the previous page's images, and on failure leaves no layers. A
   // page without a mask needs exactly one background item, else kInternalError. An item whose
   // description is broken is counted, but cannot be decoded; only a TIFF-FX SubIFD that cannot be
-  // read is left out of the counts (see StartRender). Until a selection succeeds, the geometry,
-  // image types and property may still be an earlier page's, even of another document.
+  // read is left out of the counts (see StartRender). Until a selection succeeds, and after Open
+  // or CloseDocument, the reader answers as though no page had been selected: no items, image
+  // types or annotations, and a geometry and property of 0.
   virtual QK_RESULT SelectPage(uint32_t pageIndex) = 0;
 
   // The type of the stream last given to Open. Needs no open document.

@@ -96,7 +96,7 @@ class mrcDecoder final : public ApiContext {
     RecordSlot composite;
   };
 
-  // These outlast their page, until the next one is selected.
+  // What the selected page tells; none of it outlasts the page.
   struct PageFacts {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -124,6 +124,8 @@ class mrcDecoder final : public ApiContext {
   QK_RESULT buildPage(std::span<const uint32_t> layerCounts);
   QK_RESULT AllocLayerRecords(std::span<const uint32_t> layerCounts);
   void FreeLayerRecords();
+  // Leaves the reader as though no page had been selected since the document was opened.
+  void forgetPage();
   RecordSlot makeRecord() const;
   QK_RESULT BuildItemRecord(uint32_t layer, uint32_t item);
   QK_RESULT BuildCompositeRecord(uint32_t layer);

@@ -49,13 +49,13 @@ QK_RESULT mrcDecoder::Open(IMrcStream* stream, uint16_t* pageCount) {
 
   const IoStream source = {stream,          StreamRead,      StreamSeek,
                            StreamCallSlot1, StreamCallSlot3, StreamCallSlot4};
+  // The type is that of the recognition that the document is opened by, so that the two agree.
   IoFormat format;
-  if (failed(IO_IsMrc(ioInstance_, source, &format))) return kInternalError;
+  const IoResult opened = IO_OpenDocumentRead(ioInstance_, source, &format, &document_);
   documentType_ = MapDocumentType(format.type);
 
   IoDocInfo info;
-  if (failed(IO_OpenDocumentRead(ioInstance_, source, &document_)) ||
-      failed(IO_GetDocInfo(document_, &info))) {
+  if (failed(opened) || failed(IO_GetDocInfo(document_, &info))) {
     CloseDocument();  // The host is free to drop a stream that did not open.
     return kInternalError;
   }
@@ -70,8 +70,7 @@ QK_RESULT mrcDecoder::GetDocumentType(uint32_t* type) const {
 }
 
 void mrcDecoder::CloseDocument() {
-  FreeLayerRecords();
-  page_ = nullptr;
+  forgetPage();
   // The document is gone even when its back end objects.
   if (document_) static_cast<void>(IO_CloseDocument(std::exchange(document_, nullptr)));
 }

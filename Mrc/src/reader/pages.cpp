@@ -53,8 +53,7 @@ void LayerItemRecord::ReleaseImage() {
 
 QK_RESULT mrcDecoder::SelectPage(uint32_t pageIndex) {
   MRC_TRY(needDocument());
-  FreeLayerRecords();
-  page_ = nullptr;
+  forgetPage();
 
   IoPageInfo info;
   if (failed(IO_GetPageInfo(document_, static_cast<int32_t>(pageIndex), &info))) {
@@ -63,10 +62,9 @@ QK_RESULT mrcDecoder::SelectPage(uint32_t pageIndex) {
   page_ = info.page;
   facts_.property = info.property;
   facts_.leftOut = info.leftOut;
-  facts_.imageTypes = {};
 
   const QK_RESULT result = buildPage(info.layerCounts);
-  if (failed(result)) FreeLayerRecords();
+  if (failed(result)) forgetPage();
   logLeftOut(*this, pageIndex, info.allLeftOut);
   return result;
 }
@@ -105,6 +103,12 @@ QK_RESULT mrcDecoder::AllocLayerRecords(std::span<const uint32_t> layerCounts) {
 void mrcDecoder::FreeLayerRecords() {
   endRender();
   layers_.clear();
+}
+
+void mrcDecoder::forgetPage() {
+  FreeLayerRecords();
+  page_ = nullptr;
+  facts_ = {};
 }
 
 mrcDecoder::RecordSlot mrcDecoder::makeRecord() const {

@@ -42,9 +42,7 @@ IoResult QDC_InitInstance(tiff::Instance** instance) {
 
 IoResult QDC_IsMrc(const IoStream& stream, IoVersion* version) {
   tiff::File file(stream, kHeap);
-  const IoResult result = file.whileLocked([&] { return qdcReadSignature(file, version); });
-  const bool tooShort = isStreamError(result) && file.streamFailures() == 0;
-  return tooShort ? kNotQdcf : result;
+  return file.recognise([&] { return qdcReadSignature(file, version); }, kNotQdcf);
 }
 
 IoResult QDC_OpenDocumentRead(tiff::Instance& instance, const IoStream& stream,

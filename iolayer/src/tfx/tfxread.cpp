@@ -62,7 +62,7 @@ IoResult TFX_IsMrc(const IoStream& stream, IoVersion* version) {
   *version = {};
   TfxFile file(stream, kHeap);
   uint32_t firstIfd = 0;
-  MRC_TRY(file.whileLocked([&] { return tfxReadTiffHeader(file, &firstIfd); }));
+  MRC_TRY(file.recognise([&] { return tfxReadTiffHeader(file, &firstIfd); }, kNotTiff));
   *version = kTfxVersion;
   return kOk;
 }

@@ -16,6 +16,10 @@ constexpr uint64_t kMostReadings = 64;  // Of each byte, on average.
 // The client's positions have 32 bits.
 bool isAddressable(Extent extent) { return extent.offset + extent.size <= UINT32_MAX; }
 
+constexpr uint64_t proportionTo(uint64_t fileBytes) {
+  return kBytesOnTrust + kMostReadings * fileBytes;
+}
+
 }  // namespace
 
 IoResult File::readHeader(uint32_t* firstIfd) {
@@ -77,7 +81,37 @@ IoResult File::readImageData(Extent extent, IoBuffer& block, size_t headroom) co
 }
 
 bool File::justifies(uint64_t bytes) const {
-  return bytes <= kBytesOnTrust + kMostReadings * knownSize_;
+  // A file pays for the search only when it asks for more than the bytes read so far allow.
+  if (bytes <= proportionTo(knownSize_)) return true;
+  if (!sizeLearnt_) learnSize();
+  return sizeLearnt_ && bytes <= proportionTo(knownSize_);
+}
+
+// Finds the last byte that the stream gives, with reads of one byte: doubling what is known while
+// it holds, since the size is likely to be near what has been read, then halving the gap. A stream
+// that fails meanwhile leaves the size to be learnt at the next call, rather than passing for a
+// shorter file.
+void File::learnSize() const {
+  const uint64_t failures = streamFailures_;
+  const uint64_t requested = bytesRequested_;
+  const auto holds = [&](uint64_t size) {
+    uint8_t last = 0;
+    return !failed(read(size - 1, {&last, 1}));
+  };
+  uint64_t atLeast = knownSize_;
+  uint64_t below = uint64_t{UINT32_MAX} + 1;
+  for (uint64_t size = std::max<uint64_t>(2 * atLeast, 1);
+       size < below && streamFailures_ == failures; size = std::min(2 * atLeast, below)) {
+    (holds(size) ? atLeast : below) = size;
+  }
+  while (below - atLeast > 1 && streamFailures_ == failures) {
+    const uint64_t middle = atLeast + (below - atLeast) / 2;
+    (holds(middle) ? atLeast : below) = middle;
+  }
+  // The search reads nothing that a caller is charged for.
+  bytesRequested_ = requested;
+  sizeLearnt_ = streamFailures_ == failures;
+  if (sizeLearnt_) knownSize_ = atLeast;
 }
 
 IoResult Record::read(const File& file, uint64_t offset, size_t size) {

@@ -49,7 +49,10 @@ class File {
   uint64_t bytesRequested() const { return bytesRequested_; }
   // Whether reading this much for one purpose is in proportion to the file. TIFF 6.0 (section 7)
   // has no data referenced from two places. Sharing a palette or a blank strip is harmless all the
-  // same, and passes; naming the same large data again and again does not.
+  // same, and passes; naming the same large data again and again does not. The file's whole size
+  // counts, however little of it has been read, so the answer is the same whatever came before.
+  // Learning that size may read the stream; if the stream fails meanwhile, the answer is no, and
+  // the failure shows in streamFailures().
   bool justifies(uint64_t bytes) const;
 
   // Calls read() between the stream lock pair, as the signature and directories are read.
@@ -61,6 +64,15 @@ class File {
     return failed(result) ? result : unlocked;
   }
 
+  // whileLocked() for a container's signature: a file that ends before its signature does is
+  // `absent` and not a failure, while a stream that fails answers as it did.
+  template <typename Read>
+  IoResult recognise(Read read, IoResult absent) const {
+    const uint64_t failures = streamFailures_;
+    const IoResult result = whileLocked(read);
+    return endedWithin(result, failures) ? absent : result;
+  }
+
   ByteReader fieldsOf(Bytes bytes) const { return {bytes, order_}; }
   std::endian order() const { return order_; }
   const Allocator& allocator() const { return allocator_; }
@@ -68,6 +80,7 @@ class File {
  private:
   IoResult transfer(uint32_t position, MutableBytes bytes) const;
   bool endsBefore(uint32_t position) const;
+  void learnSize() const;
 
   IoStream stream_;
   const Allocator& allocator_;
@@ -75,7 +88,8 @@ class File {
   std::endian order_ = std::endian::little;
   mutable uint64_t streamFailures_ = 0;
   mutable uint64_t bytesRequested_ = 0;
-  mutable uint64_t knownSize_ = 0;  // The file has at least this many bytes.
+  mutable uint64_t knownSize_ = 0;   // The file has at least this many bytes.
+  mutable bool sizeLearnt_ = false;  // And, once this is set, no more.
 };
 
 // The fields of one small structure of the file.

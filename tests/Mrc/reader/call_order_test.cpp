@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <span>
+#include <vector>
 
 #include "tests/Mrc/reader/fixture.h"
 
@@ -220,6 +222,139 @@ TEST_F(CallOrderTest, OnlyTheEightBitPaletteFormatHasAPalette) {
   const int entry = 3 * (36 * 1 + 6 * 2 + 3);
   EXPECT_EQ(ByteString(&palette[entry], &palette[entry + 3]), (ByteString{51, 102, 153}));
   EXPECT_EQ(palette.back(), 255);
+}
+
+// Everything that the reader tells of its document and page, short of the pixels.
+std::vector<int64_t> answersOf(IMrcReader& reader) {
+  std::vector<int64_t> answers;
+  const auto add = [&](QK_RESULT result, std::span<const uint32_t> values) {
+    answers.push_back(static_cast<int32_t>(result));
+    answers.insert(answers.end(), values.begin(), values.end());
+  };
+  std::array<uint32_t, 7> v = {};
+  add(reader.GetDocumentType(&v[0]), std::span(v).first(1));
+  add(reader.GetPageGeometry(&v[0], &v[1], &v[2], &v[3]), std::span(v).first(4));
+  add(reader.GetPageProperty(&v[0]), std::span(v).first(1));
+  for (const uint32_t index : {0, 1}) {
+    v = {};
+    add(reader.GetAnnotationInfo(index, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]), v);
+  }
+  for (uint32_t layer = 0; layer <= kLayerFurtherItems; ++layer) {
+    answers.push_back(reader.GetLayerItemCount(layer));
+  }
+  for (const uint32_t format : {kFormatBitonal, kFormatGray4, kFormatGray8, kFormatBgr24}) {
+    answers.push_back(reader.HasImageType(format));
+  }
+  add(reader.StartRender(kStride), {});
+  add(reader.FinishRender(), {});
+  return answers;
+}
+
+// Page 0 has annotations and leaves out a background of 16 bits; page 1 cannot be read.
+ByteString pagesThatFailApart() {
+  const Tag sixteenBits = {258, Tag::kShort, {16}};
+  const Image gray = imageOf(noise(45, 90, 8)).inLayer(kBackground).withTag(sixteenBits);
+  Document document = {.pages = {{{imageOf(noise(45, 90, 1)), gray}}, {{imageOf(noise(6, 5, 2))}}}};
+  document.pages[0].annotations = {{1, {2, 3}, {9}}, {4, {5}, {8, 7}}};
+  return document.write();
+}
+
+TEST_F(CallOrderTest, NothingOfAPageOutlastsAFailedSelectionOrItsDocument) {
+  const ByteString failing = pagesThatFailApart();
+  const ByteString other = page.document().write();
+  const struct {
+    const char* name;
+    std::function<void(Reader&)> calls;
+    const ByteString& opened;  // What a fresh reader opens, and selects nothing of.
+  } cases[] = {
+      {"a selection that fails",
+       [&](Reader& used) {
+         ASSERT_EQ(used.open(failing), kOk);
+         ASSERT_EQ(used->SelectPage(0), kOk);
+         ASSERT_EQ(used->SelectPage(1), kInternalError);
+       },
+       failing},
+      {"another document",
+       [&](Reader& used) {
+         ASSERT_EQ(used.open(failing), kOk);
+         ASSERT_EQ(used->SelectPage(0), kOk);
+         ASSERT_EQ(used.open(other), kOk);
+       },
+       other},
+      {"closing and opening again",
+       [&](Reader& used) {
+         ASSERT_EQ(used.open(failing), kOk);
+         ASSERT_EQ(used->SelectPage(0), kOk);
+         used->CloseDocument();
+         uint16_t pages = 0;
+         ASSERT_EQ(used->Open(&used.stream(), &pages, 0), kOk);
+       },
+       failing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reader used;
+    c.calls(used);
+    Reader fresh;
+    ASSERT_EQ(fresh.open(c.opened), kOk);
+    EXPECT_EQ(answersOf(*used), answersOf(*fresh));
+  }
+}
+
+TEST_F(CallOrderTest, ASelectionThatTheStreamFailsLeavesNoPageSelected) {
+  Document document = page.document();
+  document.pages[0].annotations = {{1, {2, 3}, {9}}, {4, {5}, {8, 7}}};
+  for (const Container container : kLayeredContainers) {
+    SCOPED_TRACE(static_cast<int>(container));
+    document.container = container;
+    const ByteString file = document.write();
+    Reader opened;
+    ASSERT_EQ(opened.open(file), kOk);
+    const std::vector<int64_t> unselected = answersOf(*opened);
+    ASSERT_EQ(opened->SelectPage(0), kOk);
+    const std::vector<int64_t> selected = answersOf(*opened);
+
+    for (int successes = 0;; ++successes) {
+      ASSERT_LT(successes, 1000);
+      ASSERT_EQ(reader.open(file), kOk);
+      reader.stream().failAfter(successes);
+      const QK_RESULT result = reader->SelectPage(0);
+      if (reader.stream().cancelFailure()) break;
+      EXPECT_EQ(answersOf(*reader), result == kOk ? selected : unselected) << successes;
+    }
+  }
+}
+
+TEST_F(CallOrderTest, AnOpenThatTheStreamFailsFailsOrReadsAsAFreshOne) {
+  // TIFF-FX gray of 4 bits is stored the other way up, so a page read as of another type shows.
+  const Picture gray = noise(45, 90, 4);
+  for (const Container container : {Container::kTiffFx, Container::kQdcf3}) {
+    SCOPED_TRACE(static_cast<int>(container));
+    const ByteString file = fileOf({imageOf(gray)}, container);
+    Reader fresh;
+    ASSERT_EQ(fresh.load(file), kOk);
+    const std::vector<int64_t> answers = answersOf(*fresh);
+    ASSERT_EQ(fresh.render({.format = kFormatGray4}).picture, gray);
+
+    for (int successes = 0;; ++successes) {
+      ASSERT_LT(successes, 1000);
+      const FailingOpen open(*reader, file, successes);
+      if (!open.failed) {
+        EXPECT_EQ(open.result, kOk);
+        reader->CloseDocument();
+        break;
+      }
+      if (open.result == kOk) {
+        ASSERT_EQ(reader->SelectPage(0), kOk) << successes;
+        ASSERT_EQ(reader.decodeAll(), kOk);
+        EXPECT_EQ(answersOf(*reader), answers) << successes;
+        EXPECT_EQ(reader.render({.format = kFormatGray4}).picture, gray) << successes;
+      } else {
+        EXPECT_EQ(open.result, kInternalError);
+      }
+      reader->CloseDocument();
+    }
+  }
 }
 
 }  // namespace

@@ -38,6 +38,22 @@ inline ByteString fileOf(std::vector<Image> images, Container container = Contai
   return document.write();
 }
 
+// Open on a stream of `file` whose call after `successes` others fails, once.
+struct FailingOpen {
+  FailingOpen(IMrcReader& reader, ByteString file, int successes) : stream(std::move(file)) {
+    stream.failAfter(successes);
+    result = reader.Open(&stream, &pages, 0);
+    failed = !stream.cancelFailure();
+  }
+  FailingOpen(const FailingOpen&) = delete;
+  FailingOpen& operator=(const FailingOpen&) = delete;
+
+  MemoryStream stream;  // The document's until it is closed.
+  uint16_t pages = 0;
+  QK_RESULT result = QK_RESULT::kOk;
+  bool failed = false;  // Whether the failure came, during Open.
+};
+
 class ReaderTest : public ::testing::Test {
  protected:
   using enum QK_RESULT;

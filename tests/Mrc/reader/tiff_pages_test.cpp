@@ -169,17 +169,14 @@ TEST_F(TiffPages, AStreamThatFailsIsNoEndOfThePages) {
   const ByteString file = writtenByLibtiff(kThreePages);
   for (int successes = 0;; ++successes) {
     ASSERT_LT(successes, 1000);
-    MemoryStream stream(file);
-    stream.failAfter(successes);
-    uint16_t pages = 0;
-    const QK_RESULT opened = reader->Open(&stream, &pages, 0);
+    const FailingOpen open(*reader, file, successes);
     reader->CloseDocument();
-    if (!stream.cancelFailure()) {
-      EXPECT_TRUE(opened == kInternalError || pages == 3) << successes;
+    if (open.failed) {
+      EXPECT_TRUE(open.result == kInternalError || open.pages == 3) << successes;
       continue;
     }
-    EXPECT_EQ(opened, kOk);
-    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(open.result, kOk);
+    EXPECT_EQ(open.pages, 3);
     break;
   }
 }
