@@ -199,12 +199,13 @@ class IMrcReader {
   // cannot be read answers from SelectPage.
   virtual QK_RESULT Open(IMrcStream* stream, uint16_t* pageCount, uint32_t) = 0;
 
-  // Pages count from 0. Discards the previous page's images, and on failure leaves no layers. A
-  // page without a mask needs exactly one background item, else kInternalError. An item whose
-  // description is broken is counted, but cannot be decoded; only a TIFF-FX SubIFD that cannot be
-  // read is left out of the counts (see StartRender). Until a selection succeeds, and after Open
-  // or CloseDocument, the reader answers as though no page had been selected: no items, image
-  // types or annotations, and a geometry and property of 0.
+  // Pages count from 0, and a number past the last answers kInternalError. Discards the previous
+  // page's images, and on failure leaves no layers. A page without a mask needs exactly one
+  // background item, else kInternalError. An item whose description is broken is counted, but
+  // cannot be decoded; only a TIFF-FX SubIFD that cannot be read is left out of the counts (see
+  // StartRender). Until a selection succeeds, and after Open or CloseDocument, the reader answers
+  // as though no page had been selected: no items, image types or annotations, and a geometry and
+  // property of 0.
   virtual QK_RESULT SelectPage(uint32_t pageIndex) = 0;
 
   // The type of the stream last given to Open. Needs no open document.
