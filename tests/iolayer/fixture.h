@@ -10,6 +10,7 @@
 #include "iolayer/src/tiff/description.h"
 #include "tests/imagelib/fixture.h"
 #include "tests/support/document.h"
+#include "tests/support/surgeon.h"
 
 namespace mrc {
 
@@ -37,27 +38,6 @@ inline ByteString fileOf(Document document, Container container,
 inline ByteString fileOf(std::vector<Image> images, Container container = Container::kTiffFx) {
   return fileOf(documentOf(std::move(images)), container);
 }
-
-// Finds its way around a little-endian file, in order to damage it.
-struct Surgeon {
-  uint32_t u16(uint32_t at) const { return load<uint16_t>(&file.at(at)); }
-  uint32_t u32(uint32_t at) const { return load<uint32_t>(&file.at(at)); }
-  void set16(uint32_t at, uint16_t value) { store(&file.at(at), value); }
-  void set32(uint32_t at, uint32_t value) { store(&file.at(at), value); }
-
-  uint32_t firstIfd() const { return u32(4); }
-  uint32_t linkOf(uint32_t ifd) const { return ifd + 2 + 12 * u16(ifd); }
-  uint32_t entryOf(uint32_t ifd, uint16_t tag) const {
-    uint32_t entry = ifd + 2;
-    while (u16(entry) != tag) entry += 12;
-    return entry;
-  }
-  // Where the entry holds its value, or the offset of its values.
-  uint32_t fieldOf(uint32_t ifd, uint16_t tag) const { return entryOf(ifd, tag) + 8; }
-  uint32_t valueOf(uint32_t ifd, uint16_t tag) const { return u32(fieldOf(ifd, tag)); }
-
-  ByteString file;
-};
 
 // Fails any test after which the reader layer holds memory.
 class IoTest : public ImagelibTest {

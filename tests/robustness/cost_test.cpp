@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include "base/bytes.h"
 #include "tests/Mrc/reader/fixture.h"
 #include "tests/support/jbig2_encoder.h"
 #include "tests/support/jpeg_encoder.h"
 #include "tests/support/ld_encoder.h"
+#include "tests/support/surgeon.h"
 #include "tests/support/token_encoder.h"
 
 namespace mrc::test {
@@ -269,14 +269,6 @@ TEST_F(CostTest, APageThatFailsAgainAndAgainCostsTheOthersNothing) {
   EXPECT_EQ(reader->SelectPage(2), kOk);
 }
 
-// What an IFD of a little-endian file holds in the entry of `tag`: its value, or its values'
-// offset.
-uint32_t fieldOf(const ByteString& file, uint32_t ifd, uint16_t tag) {
-  uint32_t entry = ifd + 2;
-  while (load<uint16_t>(&file.at(entry)) != tag) entry += 12;
-  return load<uint32_t>(&file.at(entry + 8));
-}
-
 // Nothing marks the first page as MRC, and its SubIFDs tag holds what `offsets` makes of where its
 // SubIFD and that one's strip lie. A second page follows.
 ByteString plainPageNaming(const Picture& picture, const Image& subIfd,
@@ -284,10 +276,10 @@ ByteString plainPageNaming(const Picture& picture, const Image& subIfd,
   const auto plain = [](const Image& image) { return image.withoutTag(254).withoutTag(34732); };
   Document document = {
       .pages = {{{plain(imageOf(picture)), plain(subIfd)}}, {{imageOf(blots(8, 2))}}}};
-  const ByteString file = document.write();
-  const uint32_t ifd = fieldOf(file, load<uint32_t>(&file.at(4)), 330);
+  const Surgeon written = {document.write()};
+  const uint32_t ifd = written.valueOf(written.firstIfd(), 330);
   Image& primary = document.pages[0].images[0];
-  primary = primary.withTag({330, Tag::kLong, offsets(ifd, fieldOf(file, ifd, 273))});
+  primary = primary.withTag({330, Tag::kLong, offsets(ifd, written.valueOf(ifd, 273))});
   return document.write();
 }
 
@@ -328,6 +320,34 @@ TEST_F(CostTest, APlainPageIsItsImageWhateverItsSubIfdsCost) {
     EXPECT_LT(stream.bytesRead, file.size() + kMostBytesBeyondTheFile);
     reader->CloseDocument();
   }
+}
+
+// However large the IFDs, the look for marks reads no more than it may, and stops before one that
+// would take it further.
+TEST_F(CostTest, TheLookForMarksReadsAtMostAMebibyte) {
+  constexpr uint64_t kMostLookedAt = 1 << 20;
+  // In a run of 0xFF, an IFD of 65,535 entries begins every 12 bytes, where an entry ends: four
+  // make 3 MB. Zeros after the run end their chains.
+  constexpr int kRun = 2 + 12 * 65'535;
+  const Image large =
+      imageOf(Picture::of(kRun + 64, 1, 8, 1, [](int x, int, int) { return x < kRun ? 255 : 0; }));
+  const Picture picture = noise(16, 12, 8, 3);
+  const auto bytesRead = [&](std::vector<uint32_t> (*offsets)(uint32_t ifd, uint32_t strip)) {
+    MeteredStream stream(plainPageNaming(picture, large, offsets));
+    uint16_t count = 0;
+    EXPECT_EQ(reader->Open(&stream, &count, 0), kOk);
+    EXPECT_EQ(reader->SelectPage(0), kOk);
+    EXPECT_EQ(reader.decodeAll(), kOk);
+    EXPECT_EQ(reader.render().picture, picture);
+    reader->CloseDocument();
+    return stream.bytesRead;
+  };
+  const uint64_t alone = bytesRead([](uint32_t, uint32_t) { return std::vector<uint32_t>{0}; });
+  const uint64_t looking = bytesRead([](uint32_t, uint32_t strip) {
+    return std::vector<uint32_t>{strip, strip + 12, strip + 24, strip + 36};
+  });
+  EXPECT_GT(looking, alone + kRun);
+  EXPECT_LE(looking, alone + kMostLookedAt);
 }
 
 }  // namespace

@@ -217,6 +217,11 @@ class Writer {
     });
     if (masks != 0) set(tags, !isQdcf() ? 34694 : isVersion2() ? 34731 : 330, Tag::kLong, {masks});
 
+    if (!image.globalTags.empty()) {
+      Tags globals;
+      for (const Tag& tag : image.globalTags) globals[tag.id] = tag;
+      set(tags, 400, Tag::kLong, {putIfd(globals)});
+    }
     for (const Tag& tag : image.tags) tags[tag.id] = tag;
     for (const uint16_t id : image.omittedTags) tags.erase(id);
     return putIfd(tags);

@@ -80,6 +80,7 @@ struct Image {
   // own tags of the same id, or join them.
   std::vector<Tag> tags;
   std::vector<uint16_t> omittedTags;
+  std::vector<Tag> globalTags;  // Written in a GlobalParametersIFD that the image names.
 };
 
 // Codes `picture` in strips. JBIG2 and token strips need shared data; for them see codedImage.

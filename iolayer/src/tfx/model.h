@@ -110,9 +110,12 @@ IoResult tfxCountPages(TfxDocument& document);
 IoResult tfxReadIfd(TfxImage& image, uint32_t offset, int& globalsLeft, uint32_t* next);
 IoResult tfxParseTag(TfxImage& image, const tiff::Entry& entry, int& globalsLeft);
 IoResult tfxReadTagValue(const TfxFile& file, const tiff::Entry& entry, std::span<uint32_t> values);
-// Reads only the tags of the IFD at `offset` that mark an MRC layer, NewSubfileType and ImageLayer,
-// and charges no page. A tag that cannot be read ends the reading; `marks` keeps what came before.
-IoResult tfxReadLayerMarks(const TfxFile& file, uint32_t offset, TfxTagSet& marks, uint32_t* next);
+// Reads only the tags that mark an MRC layer, NewSubfileType and ImageLayer, of the IFD at
+// `offset` and of the GlobalParametersIFDs that it names, and charges no page. A mark that cannot
+// be read is passed over. Answers kAborted, with the marks read so far, where a read could pass
+// `allowance`, and fails where the IFD's entries or its link cannot be read.
+IoResult tfxReadLayerMarks(const TfxFile& file, uint32_t offset, tiff::ReadAllowance& allowance,
+                           TfxTagSet& marks, uint32_t* next);
 // A warning means that a tag has ended the reading, and the image has no type.
 IoResult tfxReadImageTags(TfxImage& image);
 IoResult tfxFillImageDesc(TfxImage& image);

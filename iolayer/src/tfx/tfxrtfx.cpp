@@ -67,24 +67,27 @@ IoResult noteLeftOut(TfxPage& page, uint32_t ifd, IoResult cause) {
   return allocated(page.leftOut.push({ifd, cause}));
 }
 
-// Whether an IFD of the primary's SubIFD chains marks the page as MRC. Each IFD is looked at once,
-// and the look ends at one that cannot be read, or once it has read kMostBytesLookedAt. Nothing
-// that it reads is kept, or charged to the page. Lack of memory is not a SubIFD's fault.
+// Whether an IFD of the primary's SubIFD chains marks the page as MRC, as listing their images
+// would find. Each IFD is looked at once: one that cannot be read ends its chain, as in the
+// listing, and the look goes on with the next. It stops, with no mark found, after kMaxCount IFDs,
+// where a read could take it past kMostBytesLookedAt, and when the stream fails. Nothing that it
+// reads is kept, or charged to the page. Lack of memory is not a SubIFD's fault.
 IoResult lookForMarks(const TfxPage& page, bool& marked) {
   const TfxFile& file = page.document.file;
-  const uint64_t start = file.bytesRequested();
+  const uint64_t streamFailures = file.streamFailures();
+  tiff::ReadAllowance allowance(file, kMostBytesLookedAt);
   tiff::KeySet seen(file.allocator());
   uint32_t looked = 0;
   for (const uint32_t first : page.primary.tags.subIfds) {
     for (uint32_t ifd = first; ifd != 0 && !seen.contains(ifd);) {
-      if (++looked > tiff::kMaxCount || file.bytesRequested() - start > kMostBytesLookedAt) {
-        return kOk;
-      }
+      if (++looked > tiff::kMaxCount) return kOk;
       MRC_TRY(seen.add(ifd));
       TfxTagSet marks;
-      const IoResult read = tfxReadLayerMarks(file, ifd, marks, &ifd);
+      const IoResult read = tfxReadLayerMarks(file, ifd, allowance, marks, &ifd);
       marked = marksLayers(marks);
-      if (marked || failed(read)) return read == kOutOfMemory ? read : kOk;
+      if (read == kOutOfMemory) return read;
+      if (marked || read == kAborted || file.streamFailures() != streamFailures) return kOk;
+      if (failed(read)) break;
     }
   }
   return kOk;

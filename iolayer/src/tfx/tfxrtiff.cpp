@@ -172,6 +172,57 @@ void dropGrayColorMap(TfxTagSet& tags) {
   if (tags.photometric && isAmong(tags.interpretation(), gray)) tags.colorMap = {};
 }
 
+// Reads the marks of layers as reading all the tags of an IFD would leave them: in the order of
+// its entries, with the GlobalParametersIFDs that they name, and a later value replacing an earlier
+// one. Damage is passed over, since the IFD that holds it is left out of its page all the same.
+class MarkLook {
+ public:
+  MarkLook(const TfxFile& file, tiff::ReadAllowance& allowance, TfxTagSet& marks,
+           uint64_t streamFailures)
+      : file_(file), allowance_(allowance), marks_(marks), streamFailures_(streamFailures) {}
+
+  IoResult readIfd(uint32_t offset, uint32_t* next) {
+    tiff::Ifd ifd;
+    MRC_TRY(ifd.read(file_, offset, allowance_.left()));
+    *next = ifd.next();
+    for (size_t i = 0; i < ifd.size(); ++i) MRC_TRY(readEntry(ifd[i]));
+    return kOk;
+  }
+
+ private:
+  // A value of a mark, or a GlobalParametersIFD's offset, is at most two units of four bytes.
+  static constexpr uint64_t kMostValueBytes = 8;
+
+  IoResult readEntry(const tiff::Entry& entry) {
+    const bool names = entry.tag == kGlobalParametersTag;
+    if (!names && entry.tag != kNewSubfileTypeTag && entry.tag != kImageLayerTag) return kOk;
+    if (!allowance_.allows(kMostValueBytes)) return kAborted;
+    if (names) return readGlobals(entry);
+    return passOver(storeTag({file_, entry, tiff::WideUnit::kRefused}, kRules, marks_));
+  }
+
+  // Each chain of global IFDs, as far as it can be read.
+  IoResult readGlobals(const tiff::Entry& entry) {
+    uint32_t offset = 0;
+    IoResult read = tfxReadTagValue(file_, entry, {&offset, 1});
+    while (!failed(read) && offset != 0 && globalsLeft_-- > 0) read = readIfd(offset, &offset);
+    return passOver(read);
+  }
+
+  // Lack of memory, a stream that fails and the end of the allowance end the look.
+  IoResult passOver(IoResult result) const {
+    const bool damage =
+        result != kOutOfMemory && result != kAborted && file_.streamFailures() == streamFailures_;
+    return damage ? kOk : result;
+  }
+
+  const TfxFile& file_;
+  tiff::ReadAllowance& allowance_;
+  TfxTagSet& marks_;
+  uint64_t streamFailures_;
+  int globalsLeft_ = kMaxGlobalIfds;
+};
+
 }  // namespace
 
 // Some writers end the chain of pages with a link back into it, or out of the file; the pages that
@@ -215,16 +266,10 @@ IoResult tfxReadTagValue(const TfxFile& file, const tiff::Entry& entry,
   return TagValue{file, entry, tiff::WideUnit::kRefused}.read(values);
 }
 
-IoResult tfxReadLayerMarks(const TfxFile& file, uint32_t offset, TfxTagSet& marks, uint32_t* next) {
-  tiff::Ifd ifd;
-  MRC_TRY(ifd.read(file, offset));
-  *next = ifd.next();
-  for (size_t i = 0; i < ifd.size(); ++i) {
-    const tiff::Entry entry = ifd[i];
-    if (entry.tag != kNewSubfileTypeTag && entry.tag != kImageLayerTag) continue;
-    MRC_TRY(storeTag({file, entry, tiff::WideUnit::kRefused}, kRules, marks));
-  }
-  return kOk;
+IoResult tfxReadLayerMarks(const TfxFile& file, uint32_t offset, tiff::ReadAllowance& allowance,
+                           TfxTagSet& marks, uint32_t* next) {
+  MarkLook look = {file, allowance, marks, file.streamFailures()};
+  return look.readIfd(offset, next);
 }
 
 IoResult tfxReadImageTags(TfxImage& image) {

@@ -1,6 +1,7 @@
 // A client's stream seen as a TIFF file: checked reads at absolute offsets, in its byte order.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -90,6 +91,21 @@ class File {
   mutable uint64_t bytesRequested_ = 0;
   mutable uint64_t knownSize_ = 0;   // The file has at least this many bytes.
   mutable bool sizeLearnt_ = false;  // And, once this is set, no more.
+};
+
+// What a look at the file may still ask of the stream. The look checks each read against it for
+// the most that the read could ask, before it is made, and stops rather than pass it.
+class ReadAllowance {
+ public:
+  ReadAllowance(const File& file, uint64_t bytes)
+      : file_(file), end_(file.bytesRequested() + bytes) {}
+
+  uint64_t left() const { return end_ - std::min(end_, file_.bytesRequested()); }
+  bool allows(uint64_t bytes) const { return bytes <= left(); }
+
+ private:
+  const File& file_;
+  uint64_t end_;
 };
 
 // The fields of one small structure of the file.

@@ -9,6 +9,7 @@ using enum IoResult;
 constexpr size_t kCountBytes = 2;
 constexpr size_t kEntryBytes = 12;
 constexpr size_t kLinkBytes = 4;
+constexpr size_t kProbeBytes = 1;  // For a large extent, and for a link that the file cuts short.
 
 IoResult locateEntries(const File& file, uint32_t ifd, Extent* entries) {
   uint16_t count = 0;
@@ -36,19 +37,15 @@ FieldLayout layoutOf(FieldType type) {
   return type <= FieldType::kIfd ? kLayouts[static_cast<size_t>(type)] : FieldLayout{};
 }
 
-IoResult Ifd::read(const File& file, uint32_t offset) {
+IoResult Ifd::read(const File& file, uint32_t offset, uint64_t mostBytes) {
+  if (mostBytes < kCountBytes) return kAborted;
   Extent entries;
   MRC_TRY(locateEntries(file, offset, &entries));
+  const uint64_t mostAsked = kCountBytes + entries.size + kLinkBytes + 2 * kProbeBytes;
+  if (mostAsked > mostBytes) return kAborted;
   order_ = file.order();
-  const uint64_t failures = file.streamFailures();
-  const IoResult read = file.readBlock({entries.offset, entries.size + kLinkBytes}, bytes_);
-  if (!failed(read)) {
-    next_ = ByteReader(bytes_.span().last(kLinkBytes), order_).u32();
-    return kOk;
-  }
-  if (!file.endedWithin(read, failures)) return read;
-  next_ = 0;  // As readLink takes a link that the file cuts short.
-  return file.readBlock(entries, bytes_);
+  MRC_TRY(file.readBlock(entries, bytes_));
+  return readLink(file, entries, &next_);
 }
 
 size_t Ifd::size() const { return bytes_.size() / kEntryBytes; }

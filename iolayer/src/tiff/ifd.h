@@ -48,14 +48,16 @@ struct Entry {
 // An IFD in memory.
 class Ifd {
  public:
-  IoResult read(const File& file, uint32_t offset);
+  // Asks no more than `mostBytes` of the stream: an IFD that could need more answers kAborted,
+  // once its count is read.
+  IoResult read(const File& file, uint32_t offset, uint64_t mostBytes = UINT64_MAX);
 
   size_t size() const;
   Entry operator[](size_t index) const;
   uint32_t next() const { return next_; }
 
  private:
-  IoBuffer bytes_;  // All after the count; the link too, unless the file cuts it short.
+  IoBuffer bytes_;  // The entries.
   uint32_t next_ = 0;
   std::endian order_ = std::endian::little;
 };

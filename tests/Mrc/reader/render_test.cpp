@@ -5,6 +5,7 @@
 #include <array>
 
 #include "tests/Mrc/reader/fixture.h"
+#include "tests/support/surgeon.h"
 
 namespace mrc::test {
 namespace {
@@ -422,6 +423,88 @@ TEST_F(Rendering, APageIsInLayersWhenOnlyItsSubIfdsSaySo) {
   std::vector<Image> images = layers();
   images[0] = images[0].withoutTag(254).withoutTag(34732);
   EXPECT_EQ(shown(fileOf(images)), page());
+}
+
+// Marks are looked for past a SubIFD that cannot be read, as the layers are listed: a page that a
+// later IFD marks has its layers, and goes without the one that cannot be read, so it does not
+// render. A page that nothing marks is still its first image.
+TEST_F(Rendering, ASubIfdThatCannotBeReadHidesNoLayerMarkedAfterIt) {
+  constexpr uint16_t kNoFieldType = 99;  // TIFF 6.0 has 12.
+  constexpr uint32_t kReduced = 1;
+  const auto unmarked = [](const Image& image) { return image.withoutTag(254).withoutTag(34732); };
+  const auto markedThroughGlobals = [&](const Image& image, uint32_t layer) {
+    Image global = unmarked(image);
+    global.globalTags = {{254, Tag::kLong, {0x10}}, {34732, Tag::kLong, {layer, 1}}};
+    return global;
+  };
+  const Image preview = imageOf(noise(13, 17, 8)).withTag({254, Tag::kLong, {kReduced}});
+  const Image text = unmarked(imageOf(mask));
+  const std::vector<Image> marked = {text, layer(background, kBackground),
+                                     layer(foreground, kForeground)};
+  const std::vector<Image> plain = {text, unmarked(marked[1]), unmarked(marked[2])};
+  const std::vector<Image> withPreview = {text, preview.withoutTag(34732), marked[1], marked[2]};
+
+  // The first SubIFD is past the end of the file, and the rest of the chain follows.
+  const auto pastTheEndFirst = [](std::vector<Image> images) {
+    const Surgeon written = {fileOf(images)};
+    const uint32_t chain = written.valueOf(written.firstIfd(), 330);
+    const auto pastTheEnd = static_cast<uint32_t>(written.file.size() + 64);
+    images[0] = images[0].withTag({330, Tag::kLong, {pastTheEnd, chain}});
+    return fileOf(images);
+  };
+  // The preview is a chain of its own, whose link leads past the end of the file.
+  const auto previewLeadingNowhere = [&] {
+    std::vector<Image> images = withPreview;
+    const Surgeon written = {fileOf(images)};
+    const uint32_t previewIfd = written.valueOf(written.firstIfd(), 330);
+    images[0] =
+        images[0].withTag({330, Tag::kLong, {previewIfd, written.u32(written.linkOf(previewIfd))}});
+    Surgeon cut = {fileOf(images)};
+    cut.set32(cut.linkOf(previewIfd), static_cast<uint32_t>(cut.file.size() + 64));
+    return cut.file;
+  };
+  using Counts = std::array<uint32_t, 3>;
+  const struct {
+    const char* name;
+    ByteString file;
+    Counts counts;  // Background, mask, foreground.
+    QK_RESULT result;
+  } cases[] = {
+      {"a SubIFD past the end of the file", pastTheEndFirst(marked), {1, 1, 1}, kBadFileFormat},
+      {"a preview whose NewSubfileType has no field type",
+       fileOf({text, preview.withoutTag(34732).withTag({254, kNoFieldType, {kReduced}}), marked[1],
+               marked[2]}),
+       {1, 1, 1},
+       kBadFileFormat},
+      {"a preview whose link leads past the end",
+       previewLeadingNowhere(),
+       {1, 1, 1},
+       kBadFileFormat},
+      {"a preview whose ImageLayer has no field type, which is still a preview",
+       fileOf({text, preview.withTag({34732, kNoFieldType, {1, 1}}), marked[1], marked[2]}),
+       {1, 1, 1},
+       kOk},
+      {"layers marked only through GlobalParametersIFDs",
+       fileOf({text, markedThroughGlobals(marked[1], kBackground),
+               markedThroughGlobals(marked[2], kForeground)}),
+       {1, 1, 1},
+       kOk},
+      {"no marks after a SubIFD past the end", pastTheEndFirst(plain), {0, 1, 0}, kOk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reader reader;
+    ASSERT_EQ(reader.load(c.file), kOk);
+    EXPECT_EQ(
+        (Counts{reader->GetLayerItemCount(kLayerBackground), reader->GetLayerItemCount(kLayerMask),
+                reader->GetLayerItemCount(kLayerForeground)}),
+        c.counts);
+    const Rendered rendered = reader.render();
+    EXPECT_EQ(rendered.result, c.result);
+    if (c.result == kOk) {
+      EXPECT_EQ(rendered.picture, c.counts[0] ? page() : inColor(mask));
+    }
+  }
 }
 
 TEST_F(Rendering, AnItemDoesNotMoveThePageBeneathIt) {
