@@ -55,13 +55,28 @@ constexpr auto kIgnoringWarnings =
     [](auto& record, auto... args) { return withoutWarning(operation(record, args...)); };
 
 template <auto init, auto setMallocFuncs, auto open>
-IoResult openWith(const IoInstance& instance, tiff::Instance*& backend, const IoStream& stream,
-                  IoDocument** document) {
+IoResult openWith(const IoInstance& instance, tiff::Instance*& backend,
+                  const tiff::File& recognised, IoDocument** document) {
   if (!backend) {
     MRC_TRY(init(&backend));
     MRC_TRY(setMallocFuncs(*backend, instance.allocator));
   }
-  return open(*backend, stream, document);
+  return open(*backend, recognised, document);
+}
+
+// QDCF is TIFF too, so a signature that could not be read must not pass for an absent one. Both
+// read through `file`, which keeps what they learn of the file's end.
+IoResult recognise(tiff::File& file, IoFormat* format) {
+  *format = {};
+  const IoResult qdcf = QDC_IsMrc(file, &format->version);
+  if (!failed(qdcf)) {
+    format->type = format->version.version == 2 ? IoDocType::kQdcf2 : IoDocType::kQdcf3;
+    return kOk;
+  }
+  if (isStreamError(qdcf)) return qdcf;
+  const IoResult tiffFx = TFX_IsMrc(file, &format->version);
+  if (!failed(tiffFx)) format->type = IoDocType::kTiffFx;
+  return isStreamError(tiffFx) ? tiffFx : kOk;
 }
 
 IoResult wholeImageAsStrip(tiff::Page& page, int32_t /*row*/, IoStrip* strip) {
@@ -101,30 +116,25 @@ IoResult IO_FreeBuffer(IoInstance* instance, IoBuffer* buffer) {
 
 IoResult IO_IsMrc(IoInstance* instance, const IoStream& stream, IoFormat* format) {
   MRC_TRY(checkHandle(instance));
-  *format = {};
-  // QDCF is TIFF too, so a signature that could not be read must not pass for an absent one.
-  const IoResult qdcf = QDC_IsMrc(stream, &format->version);
-  if (!failed(qdcf)) {
-    format->type = format->version.version == 2 ? IoDocType::kQdcf2 : IoDocType::kQdcf3;
-    return kOk;
-  }
-  if (isStreamError(qdcf)) return qdcf;
-  const IoResult tiffFx = TFX_IsMrc(stream, &format->version);
-  if (!failed(tiffFx)) format->type = IoDocType::kTiffFx;
-  return isStreamError(tiffFx) ? tiffFx : kOk;
+  tiff::File file(stream, kHeap);
+  return recognise(file, format);
 }
 
+// The document goes on from what recognising learnt of the file's end, so that a stream that
+// failed there, and then gives bytes past that end, fails as it reads them.
 IoResult IO_OpenDocumentRead(IoInstance* instance, const IoStream& stream, IoFormat* format,
                              IoDocument** document) {
   *document = nullptr;
-  MRC_TRY(IO_IsMrc(instance, stream, format));
+  MRC_TRY(checkHandle(instance));
+  tiff::File file(stream, kHeap);
+  MRC_TRY(recognise(file, format));
   switch (backendOf(format->type)) {
     case Backend::kQdcf:
       return openWith<QDC_InitInstance, QDC_SetMallocFuncs, QDC_OpenDocumentRead>(
-          *instance, instance->qdcf, stream, document);
+          *instance, instance->qdcf, file, document);
     case Backend::kTiffFx:
       return openWith<TFX_InitInstance, TFX_SetMallocFuncs, TFX_OpenDocumentRead>(
-          *instance, instance->tiffFx, stream, document);
+          *instance, instance->tiffFx, file, document);
     case Backend::kNativeMrc: return MRC_InitInstance();
     default: return kOk;
   }

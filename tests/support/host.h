@@ -30,17 +30,29 @@ class MemoryStream final : public IMrcStream {
   uint32_t Read(void* buffer, uint32_t count) override;
   uint32_t Seek(uint32_t position) override;
 
-  // Lets `successes` further reads and seeks through and fails the next one, once.
-  void failAfter(int successes) { untilFailure_ = successes; }
-  // Whether that failure is still to come. Cancels it.
-  bool cancelFailure() { return std::exchange(untilFailure_, -1) >= 0; }
+  // Lets `successes` further reads and seeks through and fails the next one, once; and, where
+  // `againAfter` is given, fails once more after that many successes.
+  void failAfter(int successes, int againAfter = -1) {
+    untilFailure_ = successes;
+    untilSecondFailure_ = againAfter;
+  }
+  // Whether a failure is still to come. Cancels any that is.
+  bool cancelFailure() {
+    untilSecondFailure_ = -1;
+    return std::exchange(untilFailure_, -1) >= 0;
+  }
 
  private:
-  bool fails() { return untilFailure_ >= 0 && untilFailure_-- == 0; }
+  bool fails() {
+    if (untilFailure_ < 0 || untilFailure_-- > 0) return false;
+    untilFailure_ = std::exchange(untilSecondFailure_, -1);
+    return true;
+  }
 
   ByteString bytes_;
   size_t position_ = 0;
   int untilFailure_ = -1;
+  int untilSecondFailure_ = -1;
 };
 
 struct RenderOptions {

@@ -203,9 +203,10 @@ class IMrcReader {
   // page's images, and on failure leaves no layers. A page without a mask needs exactly one
   // background item, else kInternalError. An item whose description is broken is counted, but
   // cannot be decoded; only a TIFF-FX SubIFD that cannot be read is left out of the counts (see
-  // StartRender). Until a selection succeeds, and after Open or CloseDocument, the reader answers
-  // as though no page had been selected: no items, image types or annotations, and a geometry and
-  // property of 0.
+  // StartRender). Until a selection succeeds, and after Open, the reader answers as though no page
+  // had been selected: no items, image types or annotations, and a geometry and property of 0.
+  // After CloseDocument it answers as without a document: kBadSequence where one is needed, and
+  // otherwise no items or image types.
   virtual QK_RESULT SelectPage(uint32_t pageIndex) = 0;
 
   // The type of the stream last given to Open. Needs no open document.

@@ -14,8 +14,8 @@
 namespace mrc {
 
 struct QdcDocument : tiff::Document {
-  QdcDocument(tiff::Instance& owner, const IoStream& stream)
-      : Document(owner, stream), pageTable(file), sharedTable(file) {}
+  QdcDocument(tiff::Instance& owner, const tiff::File& recognised)
+      : Document(owner, recognised), pageTable(file), sharedTable(file) {}
 
   bool isVersion2() const { return type == IoDocType::kQdcf2; }
 

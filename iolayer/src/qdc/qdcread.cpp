@@ -40,14 +40,13 @@ IoResult QDC_InitInstance(tiff::Instance** instance) {
   return kOk;
 }
 
-IoResult QDC_IsMrc(const IoStream& stream, IoVersion* version) {
-  tiff::File file(stream, kHeap);
+IoResult QDC_IsMrc(tiff::File& file, IoVersion* version) {
   return file.recognise([&] { return qdcReadSignature(file, version); }, kNotQdcf);
 }
 
-IoResult QDC_OpenDocumentRead(tiff::Instance& instance, const IoStream& stream,
+IoResult QDC_OpenDocumentRead(tiff::Instance& instance, const tiff::File& recognised,
                               IoDocument** document) {
-  Owned<QdcDocument> opened = makeOwned<QdcDocument>(instance.allocator, instance, stream);
+  Owned<QdcDocument> opened = makeOwned<QdcDocument>(instance.allocator, instance, recognised);
   if (!opened) return kOutOfMemory;
   tiff::File& file = opened->file;
   const IoResult signature =

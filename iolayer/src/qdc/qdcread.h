@@ -12,9 +12,9 @@ IoResult QDC_InitInstance(tiff::Instance** instance);
 inline constexpr auto& QDC_SetMallocFuncs = tiff::setMallocFuncs;
 inline constexpr auto& QDC_EndInstance = tiff::endInstance;
 
-IoResult QDC_IsMrc(const IoStream& stream, IoVersion* version);
+IoResult QDC_IsMrc(tiff::File& file, IoVersion* version);
 // Opens a TIFF file without the signature too.
-IoResult QDC_OpenDocumentRead(tiff::Instance& instance, const IoStream& stream,
+IoResult QDC_OpenDocumentRead(tiff::Instance& instance, const tiff::File& recognised,
                               IoDocument** document);
 IoResult QDC_CloseDocument(QdcDocument& document);
 IoResult QDC_GetDocInfo(QdcDocument& document, IoDocInfo* info);

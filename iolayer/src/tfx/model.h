@@ -67,8 +67,8 @@ struct SharedDirectory {
 };
 
 struct TfxDocument : tiff::Document {
-  TfxDocument(TfxInstance& owner, const IoStream& stream)
-      : Document(owner, stream), pageIfds(owner.allocator), shared(owner.allocator) {
+  TfxDocument(TfxInstance& owner, const TfxFile& recognised)
+      : Document(owner, recognised), pageIfds(owner.allocator), shared(owner.allocator) {
     type = IoDocType::kTiffFx;
   }
 

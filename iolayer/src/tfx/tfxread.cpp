@@ -58,18 +58,17 @@ IoResult buildPage(TfxPage& page) {
 
 }  // namespace
 
-IoResult TFX_IsMrc(const IoStream& stream, IoVersion* version) {
+IoResult TFX_IsMrc(TfxFile& file, IoVersion* version) {
   *version = {};
-  TfxFile file(stream, kHeap);
   uint32_t firstIfd = 0;
   MRC_TRY(file.recognise([&] { return tfxReadTiffHeader(file, &firstIfd); }, kNotTiff));
   *version = kTfxVersion;
   return kOk;
 }
 
-IoResult TFX_OpenDocumentRead(TfxInstance& instance, const IoStream& stream,
+IoResult TFX_OpenDocumentRead(TfxInstance& instance, const TfxFile& recognised,
                               IoDocument** document) {
-  Owned<TfxDocument> opened = makeOwned<TfxDocument>(instance.allocator, instance, stream);
+  Owned<TfxDocument> opened = makeOwned<TfxDocument>(instance.allocator, instance, recognised);
   if (!opened) return kOutOfMemory;
   TfxFile& file = opened->file;
   MRC_TRY(file.whileLocked([&] { return tfxReadTiffHeader(file, &opened->firstIfd); }));

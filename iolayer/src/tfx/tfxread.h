@@ -15,8 +15,9 @@ inline constexpr auto& TFX_InitInstance = tiff::initInstance;
 inline constexpr auto& TFX_SetMallocFuncs = tiff::setMallocFuncs;
 inline constexpr auto& TFX_EndInstance = tiff::endInstance;
 
-IoResult TFX_IsMrc(const IoStream& stream, IoVersion* version);
-IoResult TFX_OpenDocumentRead(TfxInstance& instance, const IoStream& stream, IoDocument** document);
+IoResult TFX_IsMrc(TfxFile& file, IoVersion* version);
+IoResult TFX_OpenDocumentRead(TfxInstance& instance, const TfxFile& recognised,
+                              IoDocument** document);
 IoResult TFX_CloseDocument(TfxDocument& document);
 
 // These may answer a warning, and have then reported all the same.

@@ -40,10 +40,19 @@ IoResult File::read(uint64_t offset, MutableBytes bytes) const {
   const IoResult result = transfer(static_cast<uint32_t>(offset), bytes);
   const uint64_t end = offset + bytes.size();
   bytesRequested_ += bytes.size();
-  if (!failed(result)) {
+  if (!failed(result) && end < sizeLimit_) {
     knownSize_ = std::max(knownSize_, end);
-  } else if (end <= knownSize_ || !endsBefore(static_cast<uint32_t>(end - 1))) {
+    return kOk;
+  }
+  // The file's end was believed from one refusal: a stream that contradicts it is failing.
+  if (!failed(result)) {
     ++streamFailures_;
+    return kReadError;
+  }
+  if (end <= knownSize_ || !endsBefore(static_cast<uint32_t>(end - 1))) {
+    ++streamFailures_;
+  } else {
+    sizeLimit_ = std::min(sizeLimit_, end);
   }
   return result;
 }

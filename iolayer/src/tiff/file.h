@@ -25,6 +25,14 @@ class File {
   // `allocator` serves whatever is read from the file.
   File(const IoStream& stream, const Allocator& allocator)
       : stream_(stream), allocator_(allocator) {}
+  // Reads the stream that `recognised` reads, and starts from what it has learnt of the file's
+  // size.
+  File(const File& recognised, const Allocator& allocator)
+      : stream_(recognised.stream_),
+        allocator_(allocator),
+        knownSize_(recognised.knownSize_),
+        sizeLimit_(recognised.sizeLimit_),
+        sizeLearnt_(recognised.sizeLearnt_) {}
 
   // Learns the byte order.
   IoResult readHeader(uint32_t* firstIfd);
@@ -40,7 +48,8 @@ class File {
   IoResult readImageData(Extent extent, IoBuffer& block, size_t headroom = 0) const;
 
   // How many reads have failed other than by passing the file's end. The codes cannot tell the two
-  // apart, so whoever would pass over a broken structure checks that this has not grown.
+  // apart, so whoever would pass over a broken structure checks that this has not grown. A read
+  // that the stream answers with bytes past an end that it has shown before fails too, and counts.
   uint64_t streamFailures() const { return streamFailures_; }
   // Whether a read that answered `result` failed only because the file ends inside what it asked
   // for. `failures` is what streamFailures() was before it.
@@ -89,8 +98,9 @@ class File {
   std::endian order_ = std::endian::little;
   mutable uint64_t streamFailures_ = 0;
   mutable uint64_t bytesRequested_ = 0;
-  mutable uint64_t knownSize_ = 0;   // The file has at least this many bytes.
-  mutable bool sizeLearnt_ = false;  // And, once this is set, no more.
+  mutable uint64_t knownSize_ = 0;           // The file has at least this many bytes,
+  mutable uint64_t sizeLimit_ = UINT64_MAX;  // and fewer than this, once a byte is refused.
+  mutable bool sizeLearnt_ = false;          // Once this is set, it has knownSize_ exactly.
 };
 
 // What a look at the file may still ask of the stream. The look checks each read against it for

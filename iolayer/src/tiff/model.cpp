@@ -50,8 +50,8 @@ Page::Page(Document& owner, uint32_t primaryIfd)
   primary.desc.layer = kMaskLayer;
 }
 
-Document::Document(Instance& owner, const IoStream& stream)
-    : instance(owner), file(stream, owner.allocator), pages(owner.allocator) {}
+Document::Document(Instance& owner, const File& recognised)
+    : instance(owner), file(recognised, owner.allocator), pages(owner.allocator) {}
 
 IoResult getPage(Document& document, uint32_t index,
                  IoResult (*locate)(Document& document, uint32_t index, uint32_t* ifd),

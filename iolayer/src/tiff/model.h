@@ -133,7 +133,8 @@ struct Page : IoPage {
 };
 
 struct Document : IoDocument {
-  Document(Instance& owner, const IoStream& stream);
+  // The document's file reads on from what recognising its container learnt.
+  Document(Instance& owner, const File& recognised);
 
   Instance& instance;
   File file;

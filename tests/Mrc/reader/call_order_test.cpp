@@ -325,34 +325,48 @@ TEST_F(CallOrderTest, ASelectionThatTheStreamFailsLeavesNoPageSelected) {
   }
 }
 
+// Once at each call of Open, and then twice at each pair of its calls: a failure that is taken
+// for the file's end must not be contradicted by what the stream gives after it.
 TEST_F(CallOrderTest, AnOpenThatTheStreamFailsFailsOrReadsAsAFreshOne) {
-  // TIFF-FX gray of 4 bits is stored the other way up, so a page read as of another type shows.
-  const Picture gray = noise(45, 90, 4);
-  for (const Container container : {Container::kTiffFx, Container::kQdcf3}) {
-    SCOPED_TRACE(static_cast<int>(container));
-    const ByteString file = fileOf({imageOf(gray)}, container);
+  // TIFF-FX gray of 4 bits is stored the other way up, so a page read as of another type shows;
+  // a bitonal QDCF page also reads as TIFF-FX.
+  const struct {
+    Container container;
+    Picture picture;
+    uint32_t format;
+  } cases[] = {
+      {Container::kTiffFx, noise(45, 90, 4), kFormatGray4},
+      {Container::kQdcf3, noise(45, 90, 4), kFormatGray4},
+      {Container::kQdcf3, blots(45, 90), kFormatBitonal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    const ByteString file = fileOf({imageOf(c.picture)}, c.container);
     Reader fresh;
     ASSERT_EQ(fresh.load(file), kOk);
     const std::vector<int64_t> answers = answersOf(*fresh);
-    ASSERT_EQ(fresh.render({.format = kFormatGray4}).picture, gray);
+    ASSERT_EQ(fresh.render({.format = c.format}).picture, c.picture);
 
-    for (int successes = 0;; ++successes) {
-      ASSERT_LT(successes, 1000);
-      const FailingOpen open(*reader, file, successes);
-      if (!open.failed) {
-        EXPECT_EQ(open.result, kOk);
-        reader->CloseDocument();
-        break;
-      }
+    // Gives whether the failures came during Open.
+    const auto openFailing = [&](int successes, int againAfter) {
+      SCOPED_TRACE(::testing::Message() << successes << " then " << againAfter);
+      const FailingOpen open(*reader, file, successes, againAfter);
       if (open.result == kOk) {
-        ASSERT_EQ(reader->SelectPage(0), kOk) << successes;
-        ASSERT_EQ(reader.decodeAll(), kOk);
-        EXPECT_EQ(answersOf(*reader), answers) << successes;
-        EXPECT_EQ(reader.render({.format = kFormatGray4}).picture, gray) << successes;
+        EXPECT_EQ(reader->SelectPage(0), kOk);
+        EXPECT_EQ(reader.decodeAll(), kOk);
+        EXPECT_EQ(answersOf(*reader), answers);
+        EXPECT_EQ(reader.render({.format = c.format}).picture, c.picture);
       } else {
+        EXPECT_TRUE(open.failed || againAfter >= 0);
         EXPECT_EQ(open.result, kInternalError);
       }
       reader->CloseDocument();
+      return open.failed;
+    };
+    int calls = 0;
+    while (openFailing(calls, -1)) ASSERT_LT(++calls, 1000);
+    for (int first = 0; first < calls; ++first) {
+      for (int gap = 0; first + 1 + gap < calls; ++gap) openFailing(first, gap);
     }
   }
 }

@@ -38,10 +38,12 @@ inline ByteString fileOf(std::vector<Image> images, Container container = Contai
   return document.write();
 }
 
-// Open on a stream of `file` whose call after `successes` others fails, once.
+// Open on a stream of `file` whose call after `successes` others fails, once, and again after
+// `againAfter` more where that is given.
 struct FailingOpen {
-  FailingOpen(IMrcReader& reader, ByteString file, int successes) : stream(std::move(file)) {
-    stream.failAfter(successes);
+  FailingOpen(IMrcReader& reader, ByteString file, int successes, int againAfter = -1)
+      : stream(std::move(file)) {
+    stream.failAfter(successes, againAfter);
     result = reader.Open(&stream, &pages, 0);
     failed = !stream.cancelFailure();
   }
@@ -51,7 +53,7 @@ struct FailingOpen {
   MemoryStream stream;  // The document's until it is closed.
   uint16_t pages = 0;
   QK_RESULT result = QK_RESULT::kOk;
-  bool failed = false;  // Whether the failure came, during Open.
+  bool failed = false;  // Whether the failures came, during Open.
 };
 
 class ReaderTest : public ::testing::Test {
