@@ -1,12 +1,17 @@
 // A small host: lists a document's pages and layers, and writes one page as a netpbm picture.
+#include <fcntl.h>
 #include <getopt.h>
+#include <linux/magic.h>
 #include <mrc/reader.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +125,9 @@ class FileStream final : public IMrcStream {
   explicit FileStream(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
     const bool readable = file_ && (std::fgetc(file_.get()) != EOF || !std::ferror(file_.get()));
     require(readable, withSystemReason("cannot read " + path));
+    // The reader goes back and forth in its stream, which a pipe cannot do.
+    const bool seekable = std::fseek(file_.get(), 0, SEEK_SET) == 0;
+    require(seekable, withSystemReason(path + " must be a file that can seek"));
   }
   uint32_t Read(void* buffer, uint32_t count) override {
     return static_cast<uint32_t>(std::fread(buffer, 1, count, file_.get()));
@@ -149,28 +157,144 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// A file that this run made and removes unless it is kept.
+// The signals that end a run unless it handles them; a file size limit (ulimit -f) sends SIGXFSZ.
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM, SIGXFSZ};
+
+// The name of the file that a run writes the picture into, where a signal's handler reaches it
+// without allocating. Empty while there is no such file; changed only while the signals are held.
+char unfinishedName[PATH_MAX];
+
+extern "C" void removeUnfinished(int signal) {
+  if (unfinishedName[0] != '\0') unlink(unfinishedName);
+  raise(signal);  // The default action, restored on entry, ends the run once this returns.
+}
+
+// A signal that the caller ignores, as nohup ignores SIGHUP, stays ignored.
+void removeUnfinishedOnSignals() {
+  struct sigaction removing {};
+  removing.sa_handler = removeUnfinished;
+  removing.sa_flags = SA_RESETHAND;
+  sigemptyset(&removing.sa_mask);
+  for (const int signal : kEndingSignals) {
+    struct sigaction before {};
+    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+      sigaction(signal, &removing, nullptr);
+    }
+  }
+}
+
+// Holds the ending signals back while it lives, and leaves errno as the calls within set it.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : kEndingSignals) sigaddset(&ending, signal);
+    sigprocmask(SIG_BLOCK, &ending, &before_);
+  }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+  ~SignalsHeld() {
+    const int error = errno;
+    sigprocmask(SIG_SETMASK, &before_, nullptr);
+    errno = error;
+  }
+
+ private:
+  sigset_t before_;
+};
+
+// The one file that this run makes, which it removes unless it is kept, also when one of the
+// ending signals stops it.
 class Unfinished {
  public:
   Unfinished() = default;
   Unfinished(const Unfinished&) = delete;
   Unfinished& operator=(const Unfinished&) = delete;
   ~Unfinished() {
-    if (!path_.empty()) std::remove(path_.c_str());
+    const SignalsHeld held;
+    if (exists()) std::remove(unfinishedName);
+    unfinishedName[0] = '\0';
   }
-  const std::string& path() const { return path_; }
-  void own(std::string path) { path_ = std::move(path); }
-  void keep() { path_.clear(); }
 
- private:
-  std::string path_;
+  // Makes the file, and nothing where the name is taken or errno gives another reason. A name
+  // too long to hold is one that the system would refuse.
+  File create(const std::string& name) {
+    if (name.size() >= sizeof unfinishedName) {
+      errno = ENAMETOOLONG;
+      return nullptr;
+    }
+    const SignalsHeld held;
+    File file(std::fopen(name.c_str(), "wbx"));
+    if (file) std::copy_n(name.c_str(), name.size() + 1, unfinishedName);
+    return file;
+  }
+
+  bool exists() const { return unfinishedName[0] != '\0'; }
+  const char* name() const { return unfinishedName; }
+
+  void keep() {
+    const SignalsHeld held;
+    unfinishedName[0] = '\0';
+  }
 };
+
+// Links on the proc file system, such as /proc/<pid>/fd/<n> that /dev/fd/<n> and /dev/stdout
+// lead to, stand for what a process holds open. That may have no name, or one that is now another
+// file's, so only opening the link itself reaches it.
+bool isProcessLink(const std::string& link) {
+  const std::string folder = folderOf(link);
+  struct statfs system {};
+  return statfs(folder.empty() ? "." : folder.c_str(), &system) == 0 &&
+         system.f_type == PROC_SUPER_MAGIC;
+}
+
+// Where a link leads; a relative target starts from the link's own folder.
+std::string linkTarget(const std::string& link, const std::string& complaint) {
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = readlink(link.c_str(), target.data(), target.size());
+  if (length < 0) failWithSystemReason(complaint);
+  target.resize(length);
+  return target.starts_with('/') ? target : folderOf(link) + target;
+}
+
+// What a picture's name leads to, links followed as opening it would follow them.
+struct Destination {
+  std::string name;                   // The last name on the way.
+  std::optional<struct stat> status;  // Nothing where no file has that name yet.
+  bool heldOpen = false;              // The name is a process's link to what it holds open.
+};
+
+Destination destinationOf(const std::string& path, const std::string& complaint) {
+  constexpr int kMostLinks = 40;  // As many as the system follows in one name.
+  std::string name = path;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    struct stat status {};
+    if (lstat(name.c_str(), &status) != 0) {
+      if (errno != ENOENT) failWithSystemReason(complaint);
+      return {name, std::nullopt};  // A missing folder is found when the file is made in it.
+    }
+    if (!S_ISLNK(status.st_mode)) return {name, status};
+    if (isProcessLink(name)) return {name, status, true};
+    name = linkTarget(name, complaint);
+  }
+  errno = ELOOP;
+  failWithSystemReason(complaint);
+}
+
+// Whether a name leads to the file of the standard output, which the picture would then share
+// with the listing.
+bool isStandardOutput(const std::string& path) {
+  const std::optional<struct stat> named = statusOf(path);
+  struct stat output {};
+  return named && fstat(STDOUT_FILENO, &output) == 0 && isSameFile(*named, output);
+}
 
 // Opened before the page is decoded, so that a picture that cannot be written costs no work.
 // A regular file, or a name that leads nowhere yet, is written as a new file in the same folder,
 // which takes the name only once the whole page is in it: a page that fails leaves an earlier
-// picture as it was. Anything else, such as a device or a pipe, holds nothing to lose and is
-// written directly.
+// picture as it was. A link to a picture stays a link, and the file that it leads to is replaced.
+// Anything else, such as a device, a pipe or what a descriptor holds open, is written directly.
 class PictureFile {
  public:
   PictureFile(const std::string& path, const std::string& document)
@@ -179,14 +303,17 @@ class PictureFile {
     const std::optional<struct stat> read = statusOf(document);
     require(!existing || !read || !isSameFile(*existing, *read),
             complaint_ + ": it is the document");
-    if (existing && !S_ISREG(existing->st_mode)) {
+    const Destination destination = destinationOf(path, complaint_);
+    const std::optional<struct stat>& replaced = destination.status;
+    if (destination.heldOpen || (replaced && !S_ISREG(replaced->st_mode))) {
       file_.reset(std::fopen(path.c_str(), "wb"));
       if (!file_) failWithSystemReason(complaint_);
       return;
     }
-    target_ = existing ? resolved(path) : path;
+    target_ = destination.name;
+    if (replaced) requireWritable();
     createBeside();
-    if (existing) keepPermissions(*existing);
+    if (replaced) keepPermissions(*replaced);
   }
 
   void write(std::string_view bytes) {
@@ -197,34 +324,29 @@ class PictureFile {
 
   void close() {
     if (std::fclose(file_.release()) != 0) failWithSystemReason(complaint_);
-    if (unfinished_.path().empty()) return;
-    if (std::rename(unfinished_.path().c_str(), target_.c_str()) != 0) {
-      failWithSystemReason(complaint_);
-    }
+    if (!unfinished_.exists()) return;
+    if (std::rename(unfinished_.name(), target_.c_str()) != 0) failWithSystemReason(complaint_);
     unfinished_.keep();
   }
 
  private:
-  // A link to a picture is kept, and the picture that it leads to replaced.
-  std::string resolved(const std::string& path) const {
-    const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
-                                                           &std::free);
-    if (!real) failWithSystemReason(complaint_);
-    return real.get();
+  // A picture that the user could not write directly is not replaced either. Opening it for
+  // writing, without truncating it, changes nothing in it.
+  void requireWritable() const {
+    const int probe = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (probe < 0) failWithSystemReason(complaint_);
+    ::close(probe);
   }
 
   // Created exclusively, with the permissions of any plainly created file. A name that is taken
   // belongs to someone else, so the next is tried.
   void createBeside() {
     constexpr int kAttempts = 100;
+    removeUnfinishedOnSignals();
     const std::string stem = folderOf(target_) + ".mrc2pnm." + std::to_string(getpid()) + ".";
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      std::string name = stem + std::to_string(attempt);
-      file_.reset(std::fopen(name.c_str(), "wbx"));
-      if (file_) {
-        unfinished_.own(std::move(name));
-        return;
-      }
+      file_ = unfinished_.create(stem + std::to_string(attempt));
+      if (file_) return;
       if (errno != EEXIST) break;
     }
     failWithSystemReason(complaint_);
@@ -289,7 +411,10 @@ Options parse(int argc, char** argv) {
   demand(optind < argc, "no DOCUMENT is given");
   if (argc - optind > 2) throw UsageError(std::string(argv[optind + 2]) + " is one name too many");
   options.document = argv[optind];
-  if (argc - optind == 2) options.picture = argv[optind + 1];
+  if (argc - optind == 2) {
+    options.picture = argv[optind + 1];
+    demand(!options.picture.empty(), "PICTURE is an empty name");
+  }
   return options;
 }
 
@@ -396,8 +521,16 @@ void run(const Options& options) {
           options.document + (isBigTiff(stream) ? " is BigTIFF, which mrcreader does not read"
                                                 : " is neither TIFF-FX nor QDCF"));
   checkRead(opened, "cannot read " + options.document);
-  print(options.document + ": " + (type == kDocumentTiffFx ? "TIFF-FX" : "QDCF") + '\n');
-  for (uint32_t index = 0; index < pages; ++index) print(describePage(*reader, index));
+  std::string listing =
+      options.document + ": " + (type == kDocumentTiffFx ? "TIFF-FX" : "QDCF") + '\n';
+  for (uint32_t index = 0; index < pages; ++index) listing += describePage(*reader, index);
+  // A picture on the standard output has nothing else in it. Elsewhere the listing is written out,
+  // and checked, before the picture is opened: a run that cannot write it leaves an earlier picture
+  // as it was.
+  if (options.picture.empty() || !isStandardOutput(options.picture)) {
+    print(listing);
+    finishPrinting();
+  }
   if (options.picture.empty()) return;
 
   const std::string page = "page " + std::to_string(options.page);
